@@ -1,0 +1,11 @@
+# Every .cpp below a subsystem folder belongs to its library, so a new module
+# needs no edit here. Program entry points live in a program/ folder.
+function(nolt_library name dir)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(FILTER srcs EXCLUDE REGEX "/program/")
+    if(NOT srcs)
+        message(FATAL_ERROR "library ${name} has no sources")
+    endif()
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
