@@ -1,0 +1,49 @@
+// The game program's frame: single-instance guard, start-up and shut-down
+// order, the main window procedure, the message pump and the exit paths.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "platform/Window.h"
+
+// The idle callback every waiting loop calls between its steps; nonzero means
+// the program must quit and the caller unwinds.
+using PumpCallback = int32_t (*)();
+
+extern std::atomic<uint32_t> quitRequested;
+extern std::atomic<uint32_t> pumpBusy;       // re-entry guard of the pump
+extern std::atomic<uint32_t> appActive;      // active and not minimized
+extern std::atomic<uint32_t> windowVisible;  // not minimized or hidden
+extern std::atomic<uint32_t> resumeNeeded;   // resume input, sound, timers at the next pump
+extern int32_t mainMenuChoice;               // 1 quit, 2 new game, 3 load game
+extern uint16_t soundAvailable;
+extern uint32_t moviesInDataDir;
+extern std::atomic<uint32_t> hideSystemCursor;
+
+// Mouse state written by the window procedure (back-buffer coordinates).
+extern std::atomic<int32_t> mouseX;
+extern std::atomic<int32_t> mouseY;
+extern std::atomic<uint16_t> mouseClientX;
+extern std::atomic<uint16_t> mouseClientY;
+extern std::atomic<uint32_t> mouseButtons;  // bit 0 left, 1 right, 2 middle
+extern std::atomic<uint32_t> mouseLeft;     // 1 while down
+extern std::atomic<uint32_t> mouseRight;    // 2 while down
+extern std::atomic<uint32_t> mouseMiddle;   // 4 while down
+
+// The program's entry: 1 when another instance runs, else 0 after Quit.
+int WinMain();
+
+int32_t PumpMessages();
+int64_t MainWndProc(const platform::WindowMessage& msg);
+void OnSurfacesRestored();
+
+// Ends the process at once with exit code 1 after printing message.
+[[noreturn]] void ExitProgram(const char* message);
+// Releases everything before a fatal exit; returns to the caller.
+void ShutdownGame();
+
+void CloseCurtain();
+void CloseCurtainFast();
+
+// Tests: clear the pump and activation state.
+void ResetShell();
