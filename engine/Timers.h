@@ -35,7 +35,7 @@ extern uint32_t tickMarkA;
 extern PumpCallback waitPump;
 extern uint64_t counterFrequency;  // all bits set until measured
 extern uint32_t hasPerformanceCounter;
-extern uint64_t cyclesPerSecond;
+extern std::atomic<uint64_t> cyclesPerSecond;  // read by the worker threads
 
 uint64_t ReadCycleCounter();
 uint64_t ReadHighResCounter();
