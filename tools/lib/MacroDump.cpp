@@ -1,0 +1,31 @@
+#include "tools/lib/MacroDump.h"
+
+#include <cstdio>
+
+#include "script/Commands.h"
+#include "script/Compiler.h"
+
+std::string DumpCommand(int index, const ScriptCommand& c) {
+    const CommandSpec* spec = FindCommandByOpcode(c.opcode);
+    char line[256];
+    std::snprintf(line, sizeof line, "%d %d %s name1=%s name2=%s a=%d,%d,%d,%d,%d,%d,%d value=%g option=%c", index,
+                  c.opcode, spec ? spec->keyword : "?", c.name1, c.name2, c.a0, c.a1, c.a2, c.a3, c.a4, c.a5, c.a6,
+                  static_cast<double>(c.value), c.option ? c.option : '-');
+    return line;
+}
+
+std::string DumpMacros() {
+    std::string out;
+    char line[128];
+    int end = 0;
+    for (int i = 0; i < macroCount && i < MAX_MACROS; ++i) {
+        const Macro& m = macros[i];
+        std::snprintf(line, sizeof line, "macro %d %s first=%d count=%d\n", i, m.name, m.firstCommand,
+                      m.commandCount);
+        out += line;
+        if (m.firstCommand + m.commandCount > end) end = m.firstCommand + m.commandCount;
+    }
+    for (int i = 0; i < end && i < MAX_COMMANDS; ++i) out += DumpCommand(i, commands[i]) + "\n";
+    for (const std::string& w : compileWarnings) out += "warning: " + w + "\n";
+    return out;
+}
