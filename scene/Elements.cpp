@@ -1,0 +1,20 @@
+#include "scene/Elements.h"
+
+#include <cstring>
+
+char elementNames[MAX_ELEMENTS][ELEMENT_NAME_SIZE];
+int16_t elementSpriteIds[MAX_ELEMENTS];
+int16_t elementSpriteIdCopy[MAX_ELEMENTS];
+int16_t elementCount = 0;
+
+int16_t FindElementByName(const char* name) {
+    for (int16_t i = 0; i < elementCount && i < MAX_ELEMENTS; ++i)
+        if (std::strcmp(elementNames[i], name) == 0) return i;
+    return -1;
+}
+
+int16_t FindElementById(int16_t spriteId) {
+    for (int16_t i = 0; i < elementCount && i < MAX_ELEMENTS; ++i)
+        if (elementSpriteIdCopy[i] == spriteId) return i;
+    return -1;
+}
