@@ -6,6 +6,8 @@ char elementNames[MAX_ELEMENTS][ELEMENT_NAME_SIZE];
 int16_t elementSpriteIds[MAX_ELEMENTS];
 int16_t elementSpriteIdCopy[MAX_ELEMENTS];
 int16_t elementCount = 0;
+int16_t elementX[MAX_ELEMENTS];
+int16_t elementY[MAX_ELEMENTS];
 
 int16_t FindElementByName(const char* name) {
     for (int16_t i = 0; i < elementCount && i < MAX_ELEMENTS; ++i)

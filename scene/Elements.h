@@ -11,6 +11,9 @@ extern int16_t elementSpriteIds[MAX_ELEMENTS];
 // The copy of the sprite ids that the lookups and the script commands search.
 extern int16_t elementSpriteIdCopy[MAX_ELEMENTS];
 extern int16_t elementCount;
+// Element positions in scene coordinates.
+extern int16_t elementX[MAX_ELEMENTS];
+extern int16_t elementY[MAX_ELEMENTS];
 
 // The first element with exactly that name, -1 when none.
 int16_t FindElementByName(const char* name);
