@@ -1,0 +1,3 @@
+#include "engine/Sprites.h"
+
+std::recursive_mutex displayLock;
