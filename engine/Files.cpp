@@ -18,6 +18,11 @@ PakArchive pakTable[PAK_SLOTS];
 PakFile pakFileTable[PAK_FILE_SLOTS];
 FileSlot fileTable[FILE_SLOTS];
 
+int32_t resourcePak = -1;
+int32_t globalPak = -1;
+int32_t scenePak = -1;
+int32_t sceneDataPak = -1;
+
 namespace {
 
 // A null handler declines.

@@ -86,6 +86,13 @@ extern PakArchive pakTable[PAK_SLOTS];
 extern PakFile pakFileTable[PAK_FILE_SLOTS];
 extern FileSlot fileTable[FILE_SLOTS];
 
+// The four archives in use, as slots of pakTable (-1 while not open): the
+// game session start-up and the scene cycle open them.
+extern int32_t resourcePak;
+extern int32_t globalPak;
+extern int32_t scenePak;
+extern int32_t sceneDataPak;
+
 // ---- Archives and members (main thread only) ----
 
 // Archive slot 0..9, or -4 (open failed, no free slot) / -1 (header or
