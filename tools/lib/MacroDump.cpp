@@ -1,6 +1,9 @@
 #include "tools/lib/MacroDump.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "engine/Text.h"
 
 #include "script/Commands.h"
 #include "script/Compiler.h"
@@ -28,4 +31,14 @@ std::string DumpMacros() {
     for (int i = 0; i < end && i < MAX_COMMANDS; ++i) out += DumpCommand(i, commands[i]) + "\n";
     for (const std::string& w : compileWarnings) out += "warning: " + w + "\n";
     return out;
+}
+
+bool LoadMacroSource(const std::vector<uint8_t>& bytes, const char* name, bool scrambled) {
+    if (bytes.size() > static_cast<size_t>(TEXT_CAPACITY)) return false;
+    if (!bytes.empty()) std::memcpy(textBuffer, bytes.data(), bytes.size());
+    textPos = 0;
+    textLen = static_cast<int32_t>(bytes.size());
+    std::snprintf(textFileName, sizeof textFileName, "%s", name);
+    if (scrambled) DescrambleText(textBuffer, textLen);
+    return true;
 }

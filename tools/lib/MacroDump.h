@@ -1,7 +1,9 @@
 // Text dump of the compiled macro tables: what `nbdata mcc` prints and what
 // the golden tests compare.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct ScriptCommand;
 
@@ -12,3 +14,8 @@ std::string DumpCommand(int index, const ScriptCommand& c);
 // line per command of the macros, then a "warning: ..." line per compile
 // warning. Every line ends with '\n'.
 std::string DumpMacros();
+
+// Puts a macro file's bytes into the shared text buffer as the compiler's
+// loader would (descrambled when scrambled), named name. False when the file
+// is larger than the buffer.
+bool LoadMacroSource(const std::vector<uint8_t>& bytes, const char* name, bool scrambled);
