@@ -30,6 +30,26 @@ extern std::atomic<uint32_t> mouseLeft;     // 1 while down
 extern std::atomic<uint32_t> mouseRight;    // 2 while down
 extern std::atomic<uint32_t> mouseMiddle;   // 4 while down
 
+// Services of the input, sound, GUI and game layers. The program binds them
+// before WinMain (game/program/main.cpp); an empty entry is skipped, so the
+// shell runs with whatever exists.
+struct ShellHooks {
+    void (*installCrashHandler)();
+    void (*initInput)(PumpCallback pump);  // the input layer and its keyboard
+    void (*shutdownInput)();
+    void (*acquireInput)(int32_t mode);     // 0 release, 1 acquire
+    int32_t (*initSound)(PumpCallback pump, uint32_t rate);  // 0 = success
+    void (*shutdownSound)();
+    void (*pauseAllChannels)(int32_t mode);  // 0 pause, 1 resume
+    void (*guiInit)(PumpCallback pump);
+    int32_t (*mainMenu)(int32_t soundOk, PumpCallback pump);  // 1 quit, 2 new game, 3 load
+    void (*startGameSession)();
+    void (*drawCursor)();             // the game's after-present hook
+    int32_t (*filmPresentFrame)();    // nonzero when no film is open
+    int32_t (*fileDialogOpen)();      // nonzero while the save/load dialog is open
+};
+extern ShellHooks shellHooks;
+
 // The program's entry: 1 when another instance runs, else 0 after Quit.
 int WinMain();
 

@@ -85,8 +85,11 @@ bool HasMainWindow();
 // Shows and activates the window (Size restored, then Activate).
 void ShowMainWindow();
 void SetWindowTitle(const char* title);
-// Resize the client area (windowed mode).
+// Resize the client area and place the window (windowed mode).
 void SetClientSize(int32_t width, int32_t height);
+void SetWindowPosition(int32_t x, int32_t y);
+// True on the thread that created the main window.
+bool OnWindowThread();
 
 // True when a message waits; gathers backend events first.
 bool PeekMessage();
@@ -101,6 +104,12 @@ void PostQuitMessage();
 
 // The system pointer over the window.
 void SetSystemCursorVisible(bool visible);
+
+// Headless: called at every PeekMessage, so a test (or a scripted run) can
+// feed messages in step with the pump.
+using HeadlessEventSource = void (*)();
+void SetHeadlessEventSource(HeadlessEventSource source);
+bool SystemCursorVisible();
 
 // Tests: drop the window and every queued message.
 void ResetWindow();

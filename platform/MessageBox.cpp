@@ -1,0 +1,100 @@
+#include "platform/MessageBox.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "platform/Mazovia.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "platform/sdl/SdlVideo.h"
+
+namespace platform {
+namespace {
+
+std::atomic<MessageBoxProvider> provider{nullptr};
+
+struct Request {
+    std::string text, caption;
+    uint32_t style;
+    int32_t answer = 0;
+    bool done = false;
+};
+std::mutex requestMutex;
+std::condition_variable requestDone;
+std::deque<Request*> requests;
+
+int32_t Unanswered(const char* text, const char* caption, uint32_t style) {
+    std::fprintf(stderr, "%s\n%s\n", MazoviaToUtf8(caption).c_str(), MazoviaToUtf8(text).c_str());
+    std::fflush(stderr);
+    return LastButtonOf(style);
+}
+
+int32_t ShowHere(const char* text, const char* caption, uint32_t style) {
+    if (!IsHeadless()) {
+        int32_t id = sdl::ShowBox(MazoviaToUtf8(text).c_str(), MazoviaToUtf8(caption).c_str(), style);
+        if (id >= 0) return id;
+    }
+    return Unanswered(text, caption, style);
+}
+
+}  // namespace
+
+void SetMessageBoxProvider(MessageBoxProvider p) { provider.store(p); }
+
+int32_t LastButtonOf(uint32_t style) {
+    switch (style & 0xF) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_ABORTRETRYIGNORE:
+        return IDIGNORE;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
+int32_t ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+    if (MessageBoxProvider p = provider.load()) return p(text, caption, style);
+    if (IsHeadless() || !HasMainWindow() || OnWindowThread()) return ShowHere(text, caption, style);
+    // SDL boxes belong to the main thread: hand the box over and wait.
+    Request r{text, caption, style};
+    std::unique_lock<std::mutex> lock(requestMutex);
+    requests.push_back(&r);
+    requestDone.wait(lock, [&] { return r.done || !HasMainWindow(); });
+    if (!r.done) {
+        for (auto it = requests.begin(); it != requests.end(); ++it)
+            if (*it == &r) {
+                requests.erase(it);
+                break;
+            }
+        lock.unlock();
+        return Unanswered(text, caption, style);
+    }
+    return r.answer;
+}
+
+void ServiceMessageBoxes() {
+    for (;;) {
+        Request* r;
+        {
+            std::lock_guard<std::mutex> lock(requestMutex);
+            if (requests.empty()) return;
+            r = requests.front();
+            requests.pop_front();
+        }
+        int32_t answer = ShowHere(r->text.c_str(), r->caption.c_str(), r->style);
+        std::lock_guard<std::mutex> lock(requestMutex);
+        r->answer = answer;
+        r->done = true;
+        requestDone.notify_all();
+    }
+}
+
+}  // namespace platform
