@@ -11,7 +11,7 @@ constexpr int MAX_MACROS = 150;     // a scene holds at most 149 of them
 constexpr int COMMAND_NAME_SIZE = 40;
 constexpr int MACRO_NAME_SIZE = 60;
 constexpr int OPTION_WORD_MAX = 3;
-constexpr int VARIABLE_NAME_MAX = 29;
+constexpr int VARIABLE_NAME_MAX = 29;  // the names of the variable table
 
 struct ScriptCommand {
     int16_t opcode;
@@ -47,11 +47,11 @@ extern std::vector<std::string> compileWarnings;
 // key typed.
 extern void (*macroCompileTraceHook)(const char* macroName, const char* keyword);
 
-// Compiles the scrambled member fileName of the archive in pakSlot (the scene
-// archive) into commands, macros and macroCount, replacing what was there. An
-// empty or unreadable member gives no macros. Errors in the file end the
-// program (FatalError).
-void CompileMacros(int32_t pakSlot, const char* fileName);
+// Compiles the scrambled member fileName of the scene archive (scenePak) into
+// commands, macros and macroCount, replacing what was there. An empty or
+// unreadable member gives no macros. Errors in the file end the program
+// (FatalError).
+void CompileMacros(const char* fileName);
 
 // Compiles the plain text already in textBuffer (textLen bytes, named
 // textFileName) from its start.

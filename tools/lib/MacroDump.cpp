@@ -19,13 +19,12 @@ std::string DumpCommand(int index, const ScriptCommand& c) {
 
 std::string DumpMacros() {
     std::string out;
-    char line[128];
+    char line[64];
     int end = 0;
     for (int i = 0; i < macroCount && i < MAX_MACROS; ++i) {
         const Macro& m = macros[i];
-        std::snprintf(line, sizeof line, "macro %d %s first=%d count=%d\n", i, m.name, m.firstCommand,
-                      m.commandCount);
-        out += line;
+        std::snprintf(line, sizeof line, " first=%d count=%d\n", m.firstCommand, m.commandCount);
+        out += "macro " + std::to_string(i) + " " + std::string(m.name, strnlen(m.name, sizeof m.name)) + line;
         if (m.firstCommand + m.commandCount > end) end = m.firstCommand + m.commandCount;
     }
     for (int i = 0; i < end && i < MAX_COMMANDS; ++i) out += DumpCommand(i, commands[i]) + "\n";
