@@ -4,6 +4,8 @@
 
 char personNames[MAX_PERSONS][PERSON_NAME_SIZE];
 int16_t personCount = 0;
+float personX[MAX_PERSONS];
+float personY[MAX_PERSONS];
 
 int16_t FindPersonByName(const char* name) {
     if (std::strcmp(name, "NOLT") == 0) return HERO_PERSON;

@@ -10,6 +10,9 @@ constexpr int16_t HERO_PERSON = 102;
 
 extern char personNames[MAX_PERSONS][PERSON_NAME_SIZE];
 extern int16_t personCount;
+// Feet points in scene coordinates.
+extern float personX[MAX_PERSONS];
+extern float personY[MAX_PERSONS];
 
 // "NOLT" gives HERO_PERSON (even when a person of that name exists); else the
 // first person with exactly that name; -1 when none.
