@@ -53,8 +53,6 @@ int16_t WordInteger(const char* p) {
     return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - v) : v);
 }
 
-int16_t FindFirstVariable(const char* name) { return FindVariableIndex(name); }
-
 class MacroCompiler {
 public:
     void Run();
@@ -85,10 +83,12 @@ private:
     int16_t speakerCode_ = 0;
 };
 
+// Integer words are read like any other word (a misspelt keyword swallows
+// whatever follows it, a name as well) and converted like atoi.
 int16_t MacroCompiler::ReadInt() {
-    int16_t v = 0;
-    ReadWordU16(textBuffer, v);
-    return v;
+    char w[COMMAND_NAME_SIZE] = {};
+    ReadWord(textBuffer, w);
+    return WordInteger(w);
 }
 
 void MacroCompiler::Warn(const char* what, const char* name) {
@@ -240,7 +240,7 @@ void MacroCompiler::ReadArg(ScriptCommand& c, const ArgSpec& a) {
     }
     case ArgKind::Variable: {
         const char* name = ReadVariableName(c, a.name);
-        const int16_t v = FindFirstVariable(name);
+        const int16_t v = FindVariableIndex(name);
         WarnUnknown("unknown variable", name, v);
         field(a.f0) = v < 0 ? 0 : v;
         break;
@@ -277,7 +277,7 @@ void MacroCompiler::ReadArg(ScriptCommand& c, const ArgSpec& a) {
             CompileError(std::string("Variable name longer than 29 characters: ") + (w + 1));
         if (a.kind == ArgKind::Operand && w[0] == '*') std::snprintf(Name(c, a.name), COMMAND_NAME_SIZE, "%s", w + 1);
         field(a.f1) = ParseScriptOperand(w, field(a.f0));
-        if (w[0] == '*' && FindFirstVariable(w + 1) < 0) Warn("unknown variable", w + 1);
+        if (w[0] == '*' && FindVariableIndex(w + 1) < 0) Warn("unknown variable", w + 1);
         break;
     }
     case ArgKind::IffOperator: {
@@ -412,7 +412,7 @@ int16_t& CommandIntField(ScriptCommand& c, int field) {
 
 uint8_t ParseScriptOperand(const char* word, int16_t& out) {
     if (word[0] == '*') {
-        const int16_t v = FindFirstVariable(word + 1);
+        const int16_t v = FindVariableIndex(word + 1);
         out = v < 0 ? 0 : v;
         return 1;
     }

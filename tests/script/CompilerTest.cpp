@@ -101,6 +101,8 @@ TEST_F(CompilerTest, SpecialReaders) {
         // A word that is no keyword is DONOTHING and takes the next word as its number.
         {"SKACZ 12", "0 111 DONOTHING name1= name2= a=12,0,0,0,0,0,0 value=0 option=-"},
         {"skacz KOWAL", "0 111 DONOTHING name1= name2= a=0,0,0,0,0,0,0 value=0 option=-"},
+        {"SKACZ PATRZENIE-DRZWI-ZAMKNIETE", "0 111 DONOTHING name1= name2= a=0,0,0,0,0,0,0 value=0 option=-"},
+        {"DONOTHING 70000", "0 111 DONOTHING name1= name2= a=4464,0,0,0,0,0,0 value=0 option=-"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.source);
@@ -153,6 +155,8 @@ TEST_F(CompilerTest, CompileErrors) {
         {"header of 40 characters", "[A] LOCK [" + std::string(39, 'B'), "Word longer than 39 characters in SC001.MCC",
          1},
         {"name of 40 characters", "[A] HIDE " + long40, "Word longer than 39 characters in SC001.MCC", 1},
+        {"integer of 40 characters", "[A] EXTRA " + std::string(40, '7'), "Word longer than 39 characters in SC001.MCC",
+         1},
         {"option word of 4 characters", "[A] HIDEFACE LEFT", "Word longer than 3 characters in SC001.MCC", 1},
         {"variable name of 30 characters", "[A] INC " + std::string(30, 'V'),
          "Variable name longer than 29 characters: " + std::string(30, 'V') + " in SC001.MCC\n", 1},
