@@ -39,15 +39,15 @@ void FillTables() {
     for (int i = 0; i < 30; ++i) SetName(sceneSoundNames[i], "DZW" + std::to_string(i) + ".SND");
     dialogLineCount = 300;
     for (int i = 0; i < 300; ++i) dialogLines[i].id = static_cast<int16_t>(100 + i);
-    sceneAreaLastIndex = 19;
-    for (int i = 0; i < 20; ++i) SetName(sceneAreaNames[i], "OBSZAR" + std::to_string(i));
+    sceneAreaLastIndex = 29;
+    for (int i = 0; i < 30; ++i) SetName(sceneAreaNames[i], "OBSZAR" + std::to_string(i));
     gameVariableCount = 400;
     for (int i = 0; i < 400; ++i) SetName(gameVariableNames[i], "ZMIENNA" + std::to_string(i));
 }
 
 std::string Script() {
     const char* forms[] = {
-        "WALKTO NOLT *ZMIENNA%d 300 -", "TALK LEFT %d 0 -", "IF ZMIENNA%d 1", "ENDIF",
+        "WALKTO NOLT *ZMIENNA%d 300 -", "TALK LEFT 1%02d 0 -", "IF ZMIENNA%d 1", "ENDIF",
         "ANIMA ELEM%d 1 5 4 2 -", "EFFECT DZW%d.SND 1 2 64", "SETAREA OBSZAR%d 0 1", "LET ZMIENNA%d 3",
         "/ a comment with %d words /", "SETPOSITIONE ELEM%d *ZMIENNA3 200", "MUSIC TR%d-A 1 2", "INC ZMIENNA%d",
     };
@@ -58,7 +58,7 @@ std::string Script() {
         for (int k = 0; k < 15 && commands < 1499; ++form) {
             char line[96];
             const char* f = forms[form % 12];
-            std::snprintf(line, sizeof line, f, 100 + (form * 7) % 290);
+            std::snprintf(line, sizeof line, f, (form * 7) % 30);  // names the tables hold
             s += "  ";
             s += line;
             s += "\n";
@@ -107,6 +107,8 @@ void BM_Compile(benchmark::State& state) {
     }
     if (macros[macroCount - 1].firstCommand + macros[macroCount - 1].commandCount != 1499)
         state.SkipWithError("script is not 1499 commands");
+    // Every name resolves; at most the IF cut off by the 1499th command stays open.
+    if (compileWarnings.size() > (compileIfDepth > 0 ? 1u : 0u)) state.SkipWithError(compileWarnings[0].c_str());
     state.counters["commands"] = 1499;
 }
 BENCHMARK(BM_Compile);

@@ -213,7 +213,7 @@ const CommandSpec commandTable[COMMAND_KEYWORD_COUNT] = {
 
 const CommandSpec* FindCommand(const char* keyword) {
     for (const CommandSpec& c : commandTable)
-        if (std::strcmp(c.keyword, keyword) == 0) return &c;
+        if (c.keyword[0] == keyword[0] && std::strcmp(c.keyword, keyword) == 0) return &c;
     return nullptr;
 }
 
