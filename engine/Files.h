@@ -28,7 +28,9 @@ constexpr int PAK_FILE_SLOTS = 100;
 constexpr int FILE_SLOTS = 10;
 constexpr int PAK_NAME_MAX = 260;   // directory name bytes, the NUL included
 constexpr int PAK_HEADER_SIZE = 16;
-constexpr uint32_t PAK_PIECE = 65536;  // LoadPakFile and LoadFile read in pieces of this size
+// LoadPakFile and LoadFile read in pieces of this size: large enough that the
+// system calls cost little beside the copy.
+constexpr uint32_t PAK_PIECE = 4u << 20;
 
 // Given an error code and a file, member or function name; nonzero = try again.
 using IoErrorHandler = uint8_t (*)(int32_t code, const char* name);
