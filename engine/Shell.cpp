@@ -160,7 +160,7 @@ int32_t PumpMessages() {
                 // letting the waiting loops spin a core.
                 int64_t left = cyclesPerFrame - static_cast<int64_t>(ReadCycleCounter() - lastPresentTime);
                 if (left > 1'000'000 || videoState.load() == VIDEO_NONE) left = 1'000'000;
-                if (left > 0) platform::SleepNs(static_cast<uint64_t>(left));
+                platform::SleepNs(left > 0 ? static_cast<uint64_t>(left) : 1);
             }
             break;
         }

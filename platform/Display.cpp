@@ -24,7 +24,8 @@ std::atomic<bool> headlessFullScreen{false};
 std::atomic<bool> sdlFullScreen{false};
 std::atomic<int32_t> headlessRefresh{0};
 std::atomic<bool> headlessFail{false};
-std::atomic<int32_t> sdlRefresh{0};  // read when the display opens
+std::atomic<int32_t> sdlRefresh{0};
+std::atomic<bool> captureOn{false};  // read when the display opens
 
 int32_t EnvDesktopBits() {
     const char* e = std::getenv("NOLT_DESKTOP_BITS");
@@ -130,7 +131,14 @@ bool DisplayNeedsReset() { return !IsHeadless() && sdl::TakeResetRequest(); }
 
 PresentResult PresentPixels(const uint16_t* pixels, int32_t pitch, int32_t width, int32_t height) {
     if (!IsHeadless()) {
-        PresentResult r = sdl::Present(pixels, pitch, width, height);
+        std::vector<uint16_t>* capture = nullptr;
+        std::unique_lock<std::mutex> lock(viewMutex, std::defer_lock);
+        if (captureOn.load()) {
+            lock.lock();
+            lastView.assign(static_cast<size_t>(HEADLESS_VIEW_WIDTH) * HEADLESS_VIEW_HEIGHT, 0);
+            capture = &lastView;
+        }
+        PresentResult r = sdl::Present(pixels, pitch, width, height, capture ? capture->data() : nullptr);
         if (r == PresentResult::Ok) presented.fetch_add(1);
         return r;
     }
@@ -151,6 +159,7 @@ const uint16_t* LastPresentedView() {
     return lastView.empty() ? nullptr : lastView.data();
 }
 
+void SetPresentCapture(bool on) { captureOn.store(on); }
 uint64_t PresentedFrameCount() { return presented.load(); }
 bool DisplayIsFullScreen() { return IsHeadless() ? headlessFullScreen.load() : sdlFullScreen.load(); }
 void SetHeadlessRefreshRate(int32_t hz) { headlessRefresh.store(hz); }

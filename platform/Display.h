@@ -52,6 +52,8 @@ PresentResult PresentPixels(const uint16_t* pixels, int32_t pitch, int32_t width
 constexpr int32_t HEADLESS_VIEW_WIDTH = 640;
 constexpr int32_t HEADLESS_VIEW_HEIGHT = 480;
 const uint16_t* LastPresentedView();  // 640x480, pitch 640; null before the first present
+// SDL: read back what each present drew (RGB565) into LastPresentedView.
+void SetPresentCapture(bool on);
 uint64_t PresentedFrameCount();
 bool DisplayIsFullScreen();
 void SetHeadlessRefreshRate(int32_t hz);  // 0 restores the default

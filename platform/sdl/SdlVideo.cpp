@@ -204,12 +204,17 @@ bool TakeResetRequest() {
     return r;
 }
 
-PresentResult Present(const uint16_t* pixels, int32_t pitch, int32_t width, int32_t height) {
+PresentResult Present(const uint16_t* pixels, int32_t pitch, int32_t width, int32_t height, uint16_t* capture) {
     if (!texture) return PresentResult::Failed;
     SDL_Rect r{0, 0, std::min(width, textureWidth), std::min(height, textureHeight)};
     if (SDL_UpdateTexture(texture, &r, pixels, pitch * 2) != 0) return PresentResult::Failed;
     SDL_RenderClear(renderer);
     if (SDL_RenderCopy(renderer, texture, &r, nullptr) != 0) return PresentResult::Failed;
+    if (capture) {
+        // Read at the window's own size, which is the view's size when windowed.
+        SDL_Rect all{0, 0, r.w, r.h};
+        SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_RGB565, capture, 640 * 2);
+    }
     SDL_RenderPresent(renderer);
     return PresentResult::Ok;
 }

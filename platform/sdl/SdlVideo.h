@@ -23,7 +23,8 @@ bool OpenDisplay(bool fullScreen, int32_t width, int32_t height, bool rgb555);
 void CloseDisplay();
 bool DisplayOpen();
 bool TakeResetRequest();
-PresentResult Present(const uint16_t* pixels, int32_t pitch, int32_t width, int32_t height);
+// capture (640x480 RGB565), when given, receives what was drawn.
+PresentResult Present(const uint16_t* pixels, int32_t pitch, int32_t width, int32_t height, uint16_t* capture);
 
 // -1 when the box could not be shown.
 int32_t ShowBox(const char* utf8Text, const char* utf8Caption, uint32_t style);
