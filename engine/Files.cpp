@@ -253,11 +253,11 @@ int32_t OpenPak(const char* path, IoErrorHandler handler) {
         if (!Ask(pakErrorHandler.load(), IO_OPEN_PAK, path)) return IO_OPEN_PAK;
     }
     PakArchive& a = pakTable[slot];
-    const std::string hostPath = platform::MapPath(path);
     for (;;) {
         std::memset(a.header, 0, sizeof a.header);
         a.handler = handler ? handler : pakErrorHandler.load();
-        int fd = platform::FdOpenRead(hostPath, true);
+        // Mapped again at each try: the file may have appeared meanwhile.
+        int fd = platform::FdOpenRead(platform::MapPath(path), true);
         if (fd < 0) {
             if (Ask(a.handler, IO_OPEN_PAK, path)) continue;
             return IO_OPEN_PAK;
@@ -440,8 +440,8 @@ int32_t OpenFile(const char* name, const char* mode) {
         if (slot < FILE_SLOTS) break;
         if (!Ask(fileErrorHandler.load(), IO_OPEN_FILE, name)) return IO_OPEN_FILE;
     }
-    const std::string hostPath = platform::MapPath(name);
     for (;;) {
+        const std::string hostPath = platform::MapPath(name);
         std::FILE* f = std::fopen(hostPath.c_str(), mode);
         // A directory opens as a stream here; it is no file of ours.
         if (f && !platform::IsRegularFile(hostPath)) {
@@ -637,9 +637,8 @@ int32_t IsEndOfFile(int32_t slot) {
 }
 
 int64_t GetFileSizeByName(const char* name) {
-    const std::string hostPath = platform::MapPath(name);
     int fd;
-    while ((fd = platform::FdOpenRead(hostPath)) < 0)
+    while ((fd = platform::FdOpenRead(platform::MapPath(name))) < 0)
         if (!Ask(fileErrorHandler.load(), IO_OPEN_FILE, name)) return IO_OPEN_FILE;
     int64_t size = platform::FdSize(fd);
     if (platform::FdClose(fd) != 0) {

@@ -84,6 +84,26 @@ TEST_F(FilesTest, OpenPakReportsEachFailureAndLeavesTheSlotFree) {
     EXPECT_TRUE(rec.calls.empty());
 }
 
+TEST_F(FilesTest, OpenPakRetryFindsAnArchiveThatAppearedMeanwhile) {
+    static std::string source, target;
+    static int asked;
+    source = Archive("SRC.PAK", Sample());
+    std::filesystem::create_directory(dir / "resource");
+    target = dir / "resource/resource.pak";
+    asked = 0;
+    IoErrorHandler insertDisc = [](int32_t code, const char*) -> uint8_t {
+        ++asked;
+        std::filesystem::copy_file(source, target);
+        return code == IO_OPEN_PAK;
+    };
+    const std::string dosName = dir.path() + "\\RESOURCE\\RESOURCE.PAK";
+    int32_t slot = OpenPak(dosName.c_str(), insertDisc);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_STREQ(pakTable[0].path, dosName.c_str());
+    EXPECT_EQ(PakFileExists(slot, "MENU.BM"), 1);
+}
+
 TEST_F(FilesTest, ArchiveWithItsOwnHandler) {
     IoRecorder rec;  // pakErrorHandler
     static Calls own;
@@ -316,6 +336,8 @@ TEST_F(FilesTest, MutatedArchivesNeverReadOutOfBounds) {
                 bytes[rng() % span] = v;
             }
         }
+        // A fresh file each time: rewriting a truncated one can force it to disk.
+        std::filesystem::remove(path);
         ASSERT_TRUE(nbtools::WriteFileBytes(path, bytes));
         rec.calls.clear();
         int32_t slot = OpenPak(path.c_str(), nullptr);
