@@ -8,6 +8,7 @@
 #include "engine/Display.h"
 #include "engine/Fatal.h"
 #include "engine/Files.h"
+#include "engine/IoErrorDialog.h"
 #include "engine/Screen.h"
 #include "engine/Settings.h"
 #include "engine/Sprites.h"
@@ -86,6 +87,7 @@ void CurtainStep(int32_t i) {
 int WinMain() {
     if (!platform::AcquireInstanceLock(GAME_TITLE)) return 1;
     fatalShutdownHook = ShutdownGame;
+    InstallIoErrorHandler(IoErrorDialog);
 
     afterPresentHook = NoAfterPresent;
     SettingsLoad();
