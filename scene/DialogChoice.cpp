@@ -1,0 +1,3 @@
+#include "scene/DialogChoice.h"
+
+int16_t dialogAnswers[MAX_DIALOG_GROUPS];
