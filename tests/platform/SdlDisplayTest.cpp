@@ -16,6 +16,9 @@ int64_t Proc(const platform::WindowMessage& m) { return platform::DefWindowProc(
 TEST(SdlDisplay, PresentsAPatternThatReadsBack) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     platform::SelectBackend(platform::Backend::Sdl);
+    // The software renderer loads no GL driver, whose unloading leaves
+    // allocations the leak checker cannot name.
+    setenv("SDL_RENDER_DRIVER", "software", 0);
     ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari \x92", 640, 480, Proc));
     platform::ShowMainWindow();
     ASSERT_TRUE(platform::OpenDisplay(false, 640, 480, false));
