@@ -24,6 +24,12 @@ extern int16_t dialogGroupSize[MAX_DIALOG_GROUPS];
 extern int16_t dialogGroupFirstLine[MAX_DIALOG_GROUPS];  // index in dialogLines
 extern int16_t dialogGroupCount;
 
+// Characters of line text that the file may give; longer texts are cut.
+constexpr int DIALOG_TEXT_MAX = DIALOG_TEXT_SIZE - 1;
+
+// Reads the scene's .DCN file; an absent file leaves no lines and no groups.
+void LoadSceneDialogLines(const char* fileName);
+
 // Index of the first line with that id; 0 when there is none.
 int16_t FindDialogLineById(int32_t id);
 // Index of the first option group whose first id equals id; 0 when none.

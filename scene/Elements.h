@@ -15,6 +15,22 @@ extern int16_t elementCount;
 extern int16_t elementX[MAX_ELEMENTS];
 extern int16_t elementY[MAX_ELEMENTS];
 
+// Picture kinds of the element table.
+constexpr int16_t ELEMENT_KIND_PBM = 8;       // PbmPicture, unpacked at load
+constexpr int16_t ELEMENT_KIND_PICTURE = 16;  // Picture (also the film placeholder)
+
+extern int16_t elementType[MAX_ELEMENTS];
+// Sprite scale of kind-8 elements (the first float of the element line).
+extern float elementParam[MAX_ELEMENTS];
+// The element's picture: a heap buffer of elementPictureBytes bytes, a film
+// placeholder header, or null (a kind the loader does not know, or a load
+// that failed).
+extern void* elementPictures[MAX_ELEMENTS];
+extern uint32_t elementPictureBytes[MAX_ELEMENTS];
+extern uint8_t elementNotDrawn[MAX_ELEMENTS];  // lines of kind -8
+extern uint8_t elementIsFilm[MAX_ELEMENTS];    // film placeholder ("FLX..." in [grafiki])
+extern uint8_t elementHasAnima[MAX_ELEMENTS];  // an animation is built on the element
+
 // The first element with exactly that name, -1 when none.
 int16_t FindElementByName(const char* name);
 // The element whose sprite id (copy table) equals spriteId, -1 when none.

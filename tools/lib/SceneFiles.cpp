@@ -1,0 +1,216 @@
+#include "tools/lib/SceneFiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/lib/Scramble.h"
+
+namespace nbtools {
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(uint8_t(v & 0xFF));
+    out.push_back(uint8_t(v >> 8));
+}
+
+std::string Num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return buf;
+}
+
+std::string Join(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += " " + std::to_string(v);
+    return s;
+}
+
+std::string TriangleText(const Triangle& t) {
+    std::string s;
+    for (int v : t) s += " " + std::to_string(v);
+    return s;
+}
+
+std::string ElementLineText(const CcgElement& e) {
+    std::string s = e.name + " " + std::to_string(e.kind) + " " + std::to_string(e.x) + " " + std::to_string(e.y) +
+                    " " + Num(e.scale) + " " + Num(e.unused);
+    for (int v : e.quad) s += " " + std::to_string(v);
+    return s + "\n";
+}
+
+std::string CueText(const SoundCueDef& c) {
+    return "EFFECT " + c.sound + Join({c.channel, c.unused, c.volume}) + "\n";
+}
+
+}  // namespace
+
+PakMember SceneTextMember(const std::string& name, const std::string& text) {
+    return PakMember{name, Scrambled(text)};
+}
+
+std::vector<uint8_t> SolidPicture(uint16_t w, uint16_t h, uint16_t colour) {
+    std::vector<uint8_t> out;
+    out.reserve(4 + size_t(w) * h * 2);
+    Put16(out, w);
+    Put16(out, h);
+    for (size_t i = 0; i < size_t(w) * h; ++i) Put16(out, colour);
+    return out;
+}
+
+std::vector<uint8_t> SolidPbm(uint16_t w, uint16_t h, uint8_t index, uint16_t colour) {
+    std::vector<uint8_t> out;
+    Put16(out, w);
+    Put16(out, h);
+    for (int i = 0; i < 128; ++i) Put16(out, i == index ? colour : 0);
+    // Runs of at most 255 pixels: the byte 2 x index + 1, then the length.
+    for (size_t left = size_t(w) * h; left > 0;) {
+        const size_t n = std::min<size_t>(left, 255);
+        out.push_back(uint8_t(2 * index + 1));
+        out.push_back(uint8_t(n));
+        left -= n;
+    }
+    return out;
+}
+
+std::string CcgText(const CcgScene& scene) {
+    std::string s = "[grafiki]\n" + scene.background;
+    if (scene.wide) s += "+ " + std::to_string(scene.startScroll);
+    s += "\n";
+    for (const CcgElement& e : scene.elements) s += ElementLineText(e);
+    if (!scene.moreElements.empty()) {
+        s += "[elementy]\n";
+        for (const CcgElement& e : scene.moreElements) s += ElementLineText(e);
+    }
+    if (scene.perspective) {
+        const CcgPerspective& p = *scene.perspective;
+        s += "[perspektywa]\n" + std::to_string(p.unused) + " " + std::to_string(p.horizonY) + " " +
+             std::to_string(p.refY) + " " + Num(p.k) + "\n";
+    }
+    if (scene.lights) {
+        s += "[swiatlo]\n";
+        for (const auto& [x, y] : *scene.lights) s += std::to_string(x) + " " + std::to_string(y) + "\n";
+    }
+    if (scene.walkTriangles) {
+        s += "[obszar_chodu]\n" + std::to_string(scene.walkTriangles->size()) + "\n";
+        for (const Triangle& t : *scene.walkTriangles) s += TriangleText(t) + "\n";
+    }
+    if (scene.captionColours) {
+        s += "[kolor_liter]\n";
+        for (int c : *scene.captionColours) s += std::to_string(c) + " ";
+        s += "\n";
+    }
+    return s;
+}
+
+std::string AceText(const std::vector<AreaDef>& areas) {
+    std::string s = std::to_string(areas.size()) + "\n";
+    for (const AreaDef& a : areas) {
+        s += "[" + a.name + "] " + std::to_string(a.triangles.size()) + "\n";
+        for (const Triangle& t : a.triangles) s += TriangleText(t) + "\n";
+    }
+    return s;
+}
+
+std::string AciText(const std::vector<AnimaSection>& animas, const std::vector<ShadowSetDef>& shadows) {
+    std::string s;
+    for (const AnimaSection& a : animas) {
+        s += "[" + a.element + "]\n" + std::to_string(a.bufferUnits) + "\n";
+        for (const AnimaItem& item : a.items) {
+            for (const auto& rec : item.recs) {
+                s += "REC";
+                for (int v : rec) s += " " + std::to_string(v);
+                s += " END\n";
+            }
+            if (!item.frame.empty()) s += item.frame + Join({item.dx, item.dy}) + "\n";
+        }
+    }
+    for (const ShadowSetDef& set : shadows) {
+        s += "[SHAD" + std::to_string(set.n) + "]\n";
+        for (const auto& [dx, dy] : set.offsets) s += std::to_string(dx) + " " + std::to_string(dy) + "\n";
+    }
+    return s;
+}
+
+std::string PcsText(const std::vector<PersonDef>& persons) {
+    std::string s;
+    for (const PersonDef& p : persons) {
+        s += "[" + p.name + "]" + Join({p.scaledUnits, p.framesPerDirection, p.shadow}) + " " + Num(p.scale) + " " +
+             std::to_string(p.scaledDraw) + "\n";
+        for (const PersonDirectionDef& d : p.directions) {
+            s += std::to_string(d.direction) + "\n";
+            for (const PersonFrameDef& f : d.frames)
+                s += f.file + Join({f.hotX, f.hotXMirrored, f.hotY}) + "\n";
+        }
+    }
+    return s;
+}
+
+std::string SsdText(const std::vector<std::string>& names) {
+    std::string s;
+    for (const std::string& n : names) s += n + "\n";
+    return s;
+}
+
+std::string DcnText(const std::vector<DialogEntryDef>& entries) {
+    auto line = [](const DialogLineDef& l) {
+        std::string text = l.text;
+        std::replace(text.begin(), text.end(), ' ', '_');
+        return text + " " + std::to_string(l.captionWidth) + " " + l.speech + "\n";
+    };
+    std::string s;
+    for (const DialogEntryDef& e : entries) {
+        if (e.group) {
+            s += std::string(1, e.group) + Join({e.id, int(e.lines.size())}) + "\n";
+            for (const DialogLineDef& l : e.lines) s += line(l);
+        } else {
+            for (const DialogLineDef& l : e.lines) s += std::to_string(e.id) + " " + line(l);
+        }
+    }
+    return s;
+}
+
+std::string FccText(const std::vector<PortraitDef>& portraits) {
+    std::string s;
+    for (const PortraitDef& p : portraits) {
+        s += "[" + p.name + "] " + p.face + Join({p.eyeX, p.eyeY});
+        for (const std::string& e : p.eyes) s += " " + e;
+        s += Join({p.mouthX, p.mouthY});
+        for (const std::string& m : p.mouths) s += " " + m;
+        s += "\n";
+    }
+    return s;
+}
+
+std::string IcsText(const std::vector<InsertionDef>& sections) {
+    std::string s;
+    for (const InsertionDef& sec : sections) {
+        s += "[" + sec.name + "]\n";
+        for (const InsertionLineDef& l : sec.lines) {
+            if (l.cue) s += CueText(*l.cue);
+            s += l.frame;
+            for (int v : l.numbers) s += " " + std::to_string(v);
+            s += "\n";
+        }
+    }
+    return s;
+}
+
+std::string FcmText(const std::vector<FilmDef>& films, const std::string& include) {
+    std::string s;
+    if (!include.empty()) s += "INCLUDE " + include + "\n";
+    for (const FilmDef& f : films) {
+        s += "[" + f.name + "] " + std::to_string(f.withOffsets ? -std::abs(f.delay) : f.delay) + "\n";
+        if (f.withOffsets) s += f.base + "\n";
+        for (const FilmFrameDef& fr : f.frames) {
+            for (const SoundCueDef& c : fr.cues) s += CueText(c);
+            s += fr.name;
+            if (f.withOffsets) s += Join({fr.dx, fr.dy});
+            s += "\n";
+        }
+    }
+    return s;
+}
+
+}  // namespace nbtools
