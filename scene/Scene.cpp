@@ -22,6 +22,7 @@
 #include "scene/SceneSounds.h"
 #include "script/Compiler.h"
 #include "sound/Device.h"
+#include "sound/Music.h"
 
 namespace {
 
@@ -321,9 +322,7 @@ void LoadScene(char* name) {
     CompileMacros(mcc.c_str());
 
     Step("MUSIC");
-    // ChangeSceneMusic(name) of the music module (sound/, helper "sound")
-    // belongs here: scene music and the scene number the game clock tests.
-    // It has not landed yet.
+    ChangeSceneMusic(name);
 
     sceneScrollX = 0;
 }
