@@ -4,16 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/lib/Picture.h"
 #include "tools/lib/Scramble.h"
 
 namespace nbtools {
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v & 0xFF));
-    out.push_back(uint8_t(v >> 8));
-}
 
 std::string Num(float v) {
     char buf[32];
@@ -51,27 +47,20 @@ PakMember SceneTextMember(const std::string& name, const std::string& text) {
 }
 
 std::vector<uint8_t> SolidPicture(uint16_t w, uint16_t h, uint16_t colour) {
-    std::vector<uint8_t> out;
-    out.reserve(4 + size_t(w) * h * 2);
-    Put16(out, w);
-    Put16(out, h);
-    for (size_t i = 0; i < size_t(w) * h; ++i) Put16(out, colour);
-    return out;
+    BmImage image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(size_t(w) * h, colour);
+    return EncodeBm(image);
 }
 
 std::vector<uint8_t> SolidPbm(uint16_t w, uint16_t h, uint8_t index, uint16_t colour) {
-    std::vector<uint8_t> out;
-    Put16(out, w);
-    Put16(out, h);
-    for (int i = 0; i < 128; ++i) Put16(out, i == index ? colour : 0);
-    // Runs of at most 255 pixels: the byte 2 x index + 1, then the length.
-    for (size_t left = size_t(w) * h; left > 0;) {
-        const size_t n = std::min<size_t>(left, 255);
-        out.push_back(uint8_t(2 * index + 1));
-        out.push_back(uint8_t(n));
-        left -= n;
-    }
-    return out;
+    PbmImage image;
+    image.width = w;
+    image.height = h;
+    image.palette[index & 0x7F] = colour;
+    image.indices.assign(size_t(w) * h, uint8_t(index & 0x7F));
+    return EncodePbm(image, true);
 }
 
 std::string CcgText(const CcgScene& scene) {
