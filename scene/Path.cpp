@@ -62,8 +62,16 @@ bool BoxesOverlap(const Box& a, const Box& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
+// Running branch lengths: branchLength[d] is the length of positions 1..d.
+int32_t branchLength[MAX_PATH_POINTS];
+
 void PushPoint(PathPoint p) {
-    if (searchDepth > 0) segmentLengths[searchDepth] = PointDistance(searchPoints[searchDepth - 1], p);
+    if (searchDepth > 0) {
+        segmentLengths[searchDepth] = PointDistance(searchPoints[searchDepth - 1], p);
+        branchLength[searchDepth] = branchLength[searchDepth - 1] + segmentLengths[searchDepth];
+    } else {
+        branchLength[0] = 0;
+    }
     searchPoints[searchDepth] = p;
     ++searchDepth;
 }
@@ -128,7 +136,10 @@ PathPoint IntersectSegments(PathPoint a, PathPoint b, PathPoint c, PathPoint d) 
     return MakePoint(-1, -1);
 }
 
-void MergeCrossingPoints(PathPoint* points, PathPoint from, int32_t& n) {
+namespace {
+
+// The part of MergeCrossingPoints that does not depend on `from`.
+void PullAndDropNear(PathPoint* points, int32_t& n) {
     if (n <= 0) return;
     int32_t sx = 0, sy = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -145,8 +156,119 @@ void MergeCrossingPoints(PathPoint* points, PathPoint from, int32_t& n) {
     }
     n = kept;
     std::copy(merged, merged + kept, points);
+}
+
+void OrderFrom(PathPoint* points, PathPoint from, int32_t n) {
     for (int32_t i = 0; i + 1 < n; ++i)
         if (PointDistance(points[i + 1], from) < PointDistance(points[i], from)) SwapPoints(points[i], points[i + 1]);
+}
+
+// The walk triangles holding a point, in index order.
+struct TriangleList {
+    uint8_t index[MAX_WALK_TRIANGLES];
+    int32_t count;
+};
+
+void TrianglesHolding(PathPoint p, TriangleList& list) {
+    list.count = 0;
+    for (int32_t t = FindWalkTriangle(p.x, p.y, 0) - 1; t >= 0; t = FindWalkTriangle(p.x, p.y, t + 1) - 1)
+        list.index[list.count++] = static_cast<uint8_t>(t);
+}
+
+// A candidate point with the triangles that hold it.
+struct Candidate {
+    PathPoint point;
+    int32_t memberStart;  // into memberPool; -1 when not stored
+    int32_t memberCount;
+};
+
+// The tidied candidates of a triangle pair depend on the two triangles only,
+// so one search computes each pair once. What does not fit the pools is
+// computed again at every use.
+constexpr int32_t PAIR_POOL = 16384;
+constexpr int32_t MEMBER_POOL = 65536;
+struct PairEntry {
+    uint32_t generation;  // valid when equal to pairGeneration
+    int32_t start;
+    int32_t count;
+};
+PairEntry pairCache[MAX_WALK_TRIANGLES][MAX_WALK_TRIANGLES];
+Candidate pairPool[PAIR_POOL];
+int32_t pairPoolUsed = 0;
+uint8_t memberPool[MEMBER_POOL];
+int32_t memberPoolUsed = 0;
+uint32_t pairGeneration = 1;
+
+void ClearPairCache() {
+    if (++pairGeneration == 0) {
+        for (auto& row : pairCache)
+            for (auto& entry : row) entry.generation = 0;
+        pairGeneration = 1;
+    }
+    pairPoolUsed = 0;
+    memberPoolUsed = 0;
+}
+
+// Candidate points of triangles t and j: the points of j in t, then per point
+// k of t that point when it lies in j and the crossings of t's edge k with
+// j's edges; pulled together and thinned.
+int32_t PairCandidates(int32_t t, int32_t j, Candidate* out) {
+    const PairEntry& entry = pairCache[t][j];
+    if (entry.generation == pairGeneration) {
+        std::copy(pairPool + entry.start, pairPool + entry.start + entry.count, out);
+        return entry.count;
+    }
+    const PathPoint* tp = walkTriangles[t].points;
+    const PathPoint* jp = walkTriangles[j].points;
+    PathPoint cand[16];
+    int32_t count = 0;  // 3 + 3 points and 9 crossings at most
+    for (int32_t k = 0; k < 3; ++k)
+        if (TriangleHolds(t, jp[k].x, jp[k].y)) cand[count++] = jp[k];
+    for (int32_t k = 0; k < 3; ++k) {
+        if (TriangleHolds(j, tp[k].x, tp[k].y)) cand[count++] = tp[k];
+        for (int32_t l = 0; l < 3; ++l) {
+            const PathPoint x = IntersectSegments(tp[k], tp[(k + 1) % 3], jp[l], jp[(l + 1) % 3]);
+            if (x.x >= 0) cand[count++] = x;
+        }
+    }
+    PullAndDropNear(cand, count);
+    for (int32_t c = 0; c < count; ++c) {
+        out[c] = Candidate{cand[c], -1, 0};
+        TriangleList list;
+        TrianglesHolding(cand[c], list);
+        if (memberPoolUsed + list.count <= MEMBER_POOL) {
+            std::copy(list.index, list.index + list.count, memberPool + memberPoolUsed);
+            out[c].memberStart = memberPoolUsed;
+            out[c].memberCount = list.count;
+            memberPoolUsed += list.count;
+        }
+    }
+    if (pairPoolUsed + count <= PAIR_POOL) {
+        pairCache[t][j] = PairEntry{pairGeneration, pairPoolUsed, count};
+        std::copy(out, out + count, pairPool + pairPoolUsed);
+        pairPoolUsed += count;
+    }
+    return count;
+}
+
+void OrderFrom(Candidate* c, PathPoint from, int32_t n) {
+    for (int32_t i = 0; i + 1 < n; ++i)
+        if (PointDistance(c[i + 1].point, from) < PointDistance(c[i].point, from)) std::swap(c[i], c[i + 1]);
+}
+
+void SearchFrom(PathPoint p, const uint8_t* triangles, int32_t triangleCount);
+
+void SearchFrom(PathPoint p) {
+    TriangleList list;
+    TrianglesHolding(p, list);
+    SearchFrom(p, list.index, list.count);
+}
+
+}  // namespace
+
+void MergeCrossingPoints(PathPoint* points, PathPoint from, int32_t& n) {
+    PullAndDropNear(points, n);
+    OrderFrom(points, from, n);
 }
 
 int16_t FindWalkTriangle(int32_t x, int32_t y, int32_t first) {
@@ -169,23 +291,29 @@ void KeepBestPath() {
     ++pathsFound;
 }
 
-void SearchPathFrom(PathPoint p) {
-    // A branch holds at most MAX_PATH_POINTS - 1 points, so that the goal
-    // still fits when it is appended.
+void SearchPathFrom(PathPoint p) { SearchFrom(p); }
+
+namespace {
+
+void SearchFrom(PathPoint p, const uint8_t* triangles, int32_t triangleCount) {
     if (pathsFound > 0 && static_cast<int32_t>(static_cast<uint32_t>(Ticks()) -
                                                static_cast<uint32_t>(searchDeadline)) >= 0)
         return;
+    // A branch holds at most MAX_PATH_POINTS - 1 points, so that the goal
+    // still fits when it is appended.
     if (searchDepth >= MAX_PATH_POINTS - 1) return;
     PushPoint(p);
-    if (PathStackLength() + PointDistance(p, searchGoal) >= bestPathLength) {
+    if (branchLength[searchDepth - 1] + PointDistance(p, searchGoal) >= bestPathLength) {
         --searchDepth;
         return;
     }
     const int32_t n = WalkTriangleTotal();
-    for (int32_t t = FindWalkTriangle(p.x, p.y, 0) - 1; t >= 0; t = FindWalkTriangle(p.x, p.y, t + 1) - 1) {
+    for (int32_t ti = 0; ti < triangleCount; ++ti) {
+        const int32_t t = triangles[ti];
         if (triangleInUse[t]) continue;
         triangleInUse[t] = 1;
-        if (FindWalkTriangle(searchGoal.x, searchGoal.y, t) - 1 == t) {
+        // The first triangle at or after t holding the goal is t itself.
+        if (TriangleHolds(t, searchGoal.x, searchGoal.y)) {
             PushPoint(searchGoal);
             KeepBestPath();
             --searchDepth;
@@ -193,36 +321,36 @@ void SearchPathFrom(PathPoint p) {
             break;
         }
         const PathPoint* tp = walkTriangles[t].points;
-        // Where the straight line to the goal leaves the triangle.
+        // Where the straight line to the goal leaves the triangle: searched
+        // once for each free triangle holding the crossing.
         for (int32_t k = 0; k < 3; ++k) {
             const PathPoint x = IntersectSegments(p, searchGoal, tp[k], tp[(k + 1) % 3]);
             if (x.x < 0) continue;
-            for (int32_t u = FindWalkTriangle(x.x, x.y, 0) - 1; u >= 0; u = FindWalkTriangle(x.x, x.y, u + 1) - 1)
-                if (!triangleInUse[u]) SearchPathFrom(x);
+            TriangleList list;
+            TrianglesHolding(x, list);
+            for (int32_t u = 0; u < list.count; ++u)
+                if (!triangleInUse[list.index[u]]) SearchFrom(x, list.index, list.count);
         }
         // Where the triangle touches or overlaps another one.
         for (int32_t j = 0; j < n; ++j) {
             if (triangleInUse[j] || !BoxesOverlap(triangleBox[t], triangleBox[j])) continue;
-            const PathPoint* jp = walkTriangles[j].points;
-            PathPoint cand[16];  // 3 + 3 corners and 9 edge crossings at most
-            int32_t count = 0;
-            for (int32_t k = 0; k < 3; ++k)
-                if (TriangleHolds(t, jp[k].x, jp[k].y)) cand[count++] = jp[k];
-            for (int32_t k = 0; k < 3; ++k) {
-                if (TriangleHolds(j, tp[k].x, tp[k].y)) cand[count++] = tp[k];
-                for (int32_t l = 0; l < 3; ++l) {
-                    const PathPoint x = IntersectSegments(tp[k], tp[(k + 1) % 3], jp[l], jp[(l + 1) % 3]);
-                    if (x.x >= 0) cand[count++] = x;
-                }
-            }
+            Candidate cand[16];
+            const int32_t count = PairCandidates(t, j, cand);
             if (count == 0) continue;
-            MergeCrossingPoints(cand, p, count);
-            for (int32_t c = 0; c < count; ++c) SearchPathFrom(cand[c]);
+            OrderFrom(cand, p, count);
+            for (int32_t c = 0; c < count; ++c) {
+                if (cand[c].memberStart >= 0)
+                    SearchFrom(cand[c].point, memberPool + cand[c].memberStart, cand[c].memberCount);
+                else
+                    SearchFrom(cand[c].point);
+            }
         }
         triangleInUse[t] = 0;
     }
     --searchDepth;
 }
+
+}  // namespace
 
 bool FindPath(PathPoint from, PathPoint to) {
     ComputeWalkTriangleYRanges();
@@ -238,6 +366,7 @@ bool FindPath(PathPoint from, PathPoint to) {
     pathPointCount = 0;
     searchGoal = to;
     std::memset(triangleInUse, 0, sizeof triangleInUse);
+    ClearPairCache();
     searchDeadline = static_cast<int32_t>(static_cast<uint32_t>(Ticks()) + PATH_SEARCH_TICKS);
     if (FindWalkTriangle(to.x, to.y, 0) == 0) return false;
     SearchPathFrom(from);
@@ -603,6 +732,7 @@ void ResetPath() {
     pathPointCount = 0;
     searchDepth = 0;
     std::memset(segmentLengths, 0, sizeof segmentLengths);
+    std::memset(branchLength, 0, sizeof branchLength);
     bestPathLength = NO_PATH_LENGTH;
     pathsFound = 0;
     searchGoal = PathPoint{};

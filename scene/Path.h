@@ -58,6 +58,7 @@ int16_t FindWalkTriangle(int32_t x, int32_t y, int32_t first);
 
 int32_t PathStackLength();
 void KeepBestPath();
+// One step of FindPath's search (FindPath prepares the triangle data it uses).
 void SearchPathFrom(PathPoint p);
 // True when a path from `from` to `to` was found (pathPointCount > 0).
 bool FindPath(PathPoint from, PathPoint to);
