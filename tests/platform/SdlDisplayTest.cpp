@@ -40,8 +40,9 @@ TEST(SdlDisplay, PresentsAPatternThatReadsBack) {
         platform::WindowMessage m;
         platform::GetMessage(m);
     }
-    platform::CloseDisplay();
-    platform::DestroyMainWindow();
+    // The window stays until the process ends, as in the game: shutting SDL
+    // down unloads the libraries it opened, and the leak checker could no
+    // longer tell their allocations from ours.
 }
 
 }  // namespace
