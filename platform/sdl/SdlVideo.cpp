@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/MessageBox.h"
+#include "platform/Pointer.h"
 
 namespace platform::sdl {
 namespace {
@@ -76,6 +77,10 @@ void PollEvents(const std::function<void(const WindowMessage&)>& post, KeyEventS
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 m.kind = MsgKind::Close;
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+            case SDL_WINDOWEVENT_LEAVE:
+                SetPointerInsideClientArea(e.window.event == SDL_WINDOWEVENT_ENTER);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 m.kind = MsgKind::Activate;
