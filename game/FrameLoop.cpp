@@ -1,0 +1,474 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/Compositor.h"
+#include "engine/Files.h"
+#include "engine/Input.h"
+#include "engine/Settings.h"
+#include "engine/Shell.h"
+#include "engine/Sprites.h"
+#include "engine/Timers.h"
+#include "game/GameFlow.h"
+#include "game/Pending.h"
+#include "game/Texts.h"
+#include "platform/Directory.h"
+#include "platform/Path.h"
+#include "scene/GameClock.h"
+#include "scene/Hero.h"
+#include "scene/HotSpots.h"
+#include "scene/Path.h"
+#include "scene/Refresh.h"
+#include "scene/Scene.h"
+#include "script/Runtime.h"
+#include "script/Variables.h"
+#include "sound/Effects.h"
+#include "sound/Music.h"
+
+uint8_t pointerActive = 0;
+uint8_t clickArmed = 1;
+uint32_t idleFrames = 0;
+uint32_t quickCaptionShown = 0;
+uint8_t autosaveDone = 0;
+uint32_t frameCounter = 0;
+float heroSnapshotX = 0, heroSnapshotY = 0, heroSnapshotScale = 1.0f;
+uint16_t heroSnapshotFacing = 0;
+int16_t heroSnapshotMirror = 1;
+int16_t frameWaitMs = FRAME_WAIT_MS;
+FrameKeyboard frameKeyboard{};
+
+namespace {
+
+constexpr uint8_t CHAR_CTRL_Y = 25;
+constexpr int16_t ACTION_ITEM = 5;
+constexpr int16_t ACTION_SCROLL_LEFT = 20;
+constexpr int16_t ACTION_SCROLL_RIGHT = 21;
+
+bool Pressed(uint8_t scan) { return frameKeyboard.keyPressedOnce && frameKeyboard.keyPressedOnce(scan); }
+bool Held(uint8_t scan) { return frameKeyboard.isKeyDown && frameKeyboard.isKeyDown(scan); }
+
+std::string SaveGameDir() { return std::string(dataDir) + "SAVEGAME\\"; }
+
+uint8_t lastScrolling = 0;   // the scrolling flag of the previous frame
+int16_t scrollSavedAction = 0;
+
+// After a load or a new game: the scene cycle loads the scene.
+void LeaveForLoadedScene() {
+    pending::ResetAction();
+    pending::cursorHidden = 1;
+    HideSprite(cursorLayer);
+    RemoveElementSprites();
+    sceneChangePending = 1;
+}
+
+// ---- Step 3 ----
+void KeepHeroCopy() {
+    if (inputLockedByMacro) return;
+    heroSnapshotX = heroX;
+    heroSnapshotY = heroY;
+    heroSnapshotScale = pending::heroScale;
+    heroSnapshotFacing = uint16_t(heroFacing);
+    heroSnapshotMirror = pending::heroMirror;
+}
+
+// ---- Step 4 ----
+void CaptionFadeStep() {
+    if (pending::captionFadeState == 1) pending::FadeInCaption();
+    else if (pending::captionFadeState == 2) pending::FadeOutCaption();
+}
+
+// ---- Step 7 ----
+void CtrlYStep() {
+    if (lastChar.load() != CHAR_CTRL_Y) return;
+    worldFrozen.store(1);
+    ToggleEffectChannelsPause();
+    ToggleEffectChannelsPause();
+}
+
+// ---- Step 8 ----
+void QuickSaveStep() {
+    if (!Pressed(SCAN_F5) || pending::captionShown) return;
+    quickCaptionShown = 1;
+    pending::ShowQuickCaption(quickSavePrefix, 460);
+    char name[260];
+    pending::MakeSaveFileName(name, sizeof name, quickSavePrefix);
+    const std::string path = SaveGameDir() + name;
+    if (saveAllowed && pending::heroShownInScene)
+        pending::WriteSaveGame(path.c_str(), 0);
+    else
+        pending::CopyTempSave(path.c_str());
+}
+
+// ---- Step 9 ----
+void QuickCaptionStep() {
+    if (!quickCaptionShown) return;
+    if (pending::captionFadeState == 1) pending::FadeInCaption();
+    else if (pending::captionFadeState == 2) pending::FadeOutCaption();
+    else quickCaptionShown = 0;
+}
+
+// ---- Step 10 ----
+void QuickLoadStep() {
+    if (!Pressed(SCAN_F6)) return;
+    // The save folder listed, names starting with the quick-save prefix.
+    const std::string dir = platform::MapPath(SaveGameDir().c_str());
+    std::vector<std::string> names = platform::ListDirectory(dir, quickSavePrefix);
+    std::vector<const char*> list;
+    for (const std::string& n : names) list.push_back(n.c_str());
+    const int chosen = PickQuickLoad(list.data(), int(list.size()));
+    if (chosen < 0) return;
+    const std::string path = SaveGameDir() + names[size_t(chosen)];
+    if (!FileExists(path.c_str())) return;
+    pending::LoadSaveGame(path.c_str());
+    if (gameJustLoaded) LeaveForLoadedScene();
+}
+
+// ---- Step 11 ----
+void QuitStep() {
+    if (!Pressed(SCAN_F10) || pending::currentAction == ACTION_ITEM) return;
+    const int16_t action = pending::currentAction;
+    const uint8_t updates = screenUpdateEnabled.load();
+    const uint8_t pointer = pointerActive;
+    const int16_t direction = scrollDirection.load();
+    const uint8_t scrolling = edgeScrolling.load();
+    scrollDirection.store(0);
+    ToggleEffectChannelsPause();
+    pending::currentAction = 0;
+    worldFrozen.store(1);
+    screenUpdateEnabled.store(1);
+    pointerActive = 1;
+    quitConfirmed = 0;
+    pending::QuitConfirm();
+    pointerActive = 0;
+    worldFrozen.store(0);
+    pending::currentAction = action;
+    screenUpdateEnabled.store(updates);
+    pointerActive = pointer;
+    scrollDirection.store(direction);
+    edgeScrolling.store(scrolling);
+    HideSprite(cursorLayer);
+    pending::savedAction = action;
+    pending::SetActionVerb(action);
+    ToggleEffectChannelsPause();
+    if (quitToClosingScene && quitConfirmed) {
+        ScrollHomeAndWait();
+        restoreHeroPosition = 0;
+        pending::ResetAction();
+        pending::cursorHidden = 1;
+        HideSprite(cursorLayer);
+        RemoveElementSprites();
+        std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC008B.CCG");
+        altFadeIn.store(1);
+        sceneChangePending = 1;
+    }
+}
+
+bool DialogKeysAllowed(bool checkMenuAfterFilm) {
+    return !pending::actionPanelOpen && !pending::portraitShown && (!checkMenuAfterFilm || !menuAfterFilm) &&
+           GetVariableByName("MENU") != 0 && !edgeScrolling.load() && !pending::captionShown && !AnyMacroTookItem();
+}
+
+// ---- Step 12 ----
+void SaveLoadKeysStep() {
+    const bool save = Pressed(SCAN_F2);
+    const bool load = !save && Pressed(SCAN_F3);
+    if (!(save || load) || !DialogKeysAllowed(true)) return;
+    WaitMs(200);
+    if (pending::itemInUse) pending::AddCursorItemToInventory();
+    pending::currentAction = 0;
+    pending::ResetActionCursor();
+    HideSprite(cursorLayer);
+    ToggleEffectChannelsPause();
+    if (save) {
+        pending::SaveGameAction();
+        ToggleEffectChannelsPause();
+        return;
+    }
+    pending::LoadGameAction();
+    if (gameJustLoaded) {
+        LeaveForLoadedScene();
+    } else if (pending::newGameRequested) {
+        LeaveForLoadedScene();
+        std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
+        restoreHeroPosition = 0;
+    } else {
+        ToggleEffectChannelsPause();
+    }
+}
+
+// ---- Step 16 ----
+void ScrollCursorStep() {
+    int16_t& action = pending::currentAction;
+    const int32_t mx = mouseX.load(), scroll = sceneScrollX.load();
+    const uint8_t scrolling = edgeScrolling.load();
+    if (action != ACTION_ITEM && !noControlScene && wideBackground.load() && action != ACTION_SCROLL_LEFT &&
+        action != ACTION_SCROLL_RIGHT && !pending::dialogActive && !pending::talkActive) {
+        if (mx < scroll + 30 && int32_t(scroll) > minScrollX.load()) {
+            scrollSavedAction = action;
+            action = ACTION_SCROLL_LEFT;
+        } else if (mx > scroll + 610 && int32_t(scroll) < maxScrollX.load()) {
+            scrollSavedAction = action;
+            action = ACTION_SCROLL_RIGHT;
+        }
+    }
+    const bool stopped = lastScrolling && !scrolling;
+    const bool takeClick = mouseLeft.load() && !worldFrozen.load() && pointerActive && clickArmed;
+    if (action == ACTION_SCROLL_LEFT) {
+        if (mx > scroll + 30 || stopped)
+            action = pending::actionPanelOpen ? 0 : scrollSavedAction;
+        else if (takeClick)
+            pending::WalkToLeftExit();
+    } else if (action == ACTION_SCROLL_RIGHT) {
+        if (mx < scroll + 610 || stopped)
+            action = pending::actionPanelOpen ? 0 : scrollSavedAction;
+        else if (takeClick)
+            pending::WalkToRightExit();
+    }
+    lastScrolling = scrolling;
+}
+
+// ---- Step 17 ----
+void WalkToHotPoint() {
+    clickArmed = 0;
+    InterruptMacros(-1);
+    if (pending::IsPersonNearHero()) return;
+    pending::steppingAside = 0;
+    PathPoint from = MakePoint(int32_t(heroX), int32_t(heroY));
+    const PathPoint to = MakePoint(hotPointX, hotPointY);
+    bool moved = false;
+    bool found = FindPath(from, to) && pathPointCount > 0;
+    if (!found) {
+        int16_t nx = 0, ny = 0;
+        if (FindNearestWalkablePoint(from.x, from.y, nx, ny)) {
+            from = MakePoint(nx, ny);
+            moved = true;
+            found = FindPath(from, to) && pathPointCount > 0;
+        }
+    }
+    if (!found) {
+        pending::WalkHeroTo(hotPointX, hotPointY);
+    } else {
+        PlanPath(1);
+        if (pathPointCount > 0) {
+            if (moved) {
+                detourPoints[0] = MakePoint(int32_t(heroX), int32_t(heroY));
+                detourPointCount = 1;
+                InsertDetourPoints(-1);
+            }
+            pending::pathIndex = 1;
+            if (pathPointCount > 2) {
+                savedRotateAtPathPoints = rotateAtPathPoints;
+                rotateAtPathPoints = 1;
+            }
+            if (pathPointCount > 1 && pending::WalkHeroTo(pathPoints[1].x, pathPoints[1].y) && pathPointCount > 2) {
+                pending::pathIndex = 2;
+                pending::WalkHeroTo(pathPoints[2].x, pathPoints[2].y);
+            }
+        }
+    }
+    pending::walkOwnedByMacro = 0;
+}
+
+void ClickDispatchStep(bool panelWasOpen) {
+    const int16_t action = pending::currentAction;
+    if (!mouseLeft.load() || panelWasOpen || !clickArmed || !pointerActive || pending::heroTurning ||
+        action == ACTION_SCROLL_LEFT || action == ACTION_SCROLL_RIGHT)
+        return;
+    if (!inputLockedByMacro) {
+        bool walkArea = false;
+        if (!pending::ClickArea(hotPointX, hotPointY, walkArea) && !walkArea &&
+            !pending::ClickSprite(hotPointX, hotPointY) && pending::walkAllowed &&
+            FindWalkTriangle(hotPointX, hotPointY, 0) >= 0 && pending::currentAction == 0 && !pending::dialogActive)
+            WalkToHotPoint();
+    }
+    if (pending::defaultRemarkPending && !pending::itemMacroStarted) {
+        pending::SayDefaultRemark();
+    } else {
+        pending::defaultRemarkPending = 0;
+        if (pending::itemInUse && !pending::itemMacroStarted) {
+            pending::AddCursorItemToInventory();
+            clickArmed = 0;
+        }
+    }
+}
+
+// ---- Step 20 ----
+void InterfaceLockStep() {
+    if (inputLockedByMacro && pointerActive && !pending::dialogActive && !itemTakingActive) {
+        pointerActive = 0;
+        HideSprite(cursorLayer);
+        HideSprite(heldItemLayer);
+        if (pending::actionPanelOpen) pending::HideInterfaceSprites();
+        pending::cursorInactive = 1;
+    } else if (!inputLockedByMacro && !pointerActive) {
+        itemTakingActive = 0;
+        pending::ResetActionCursor();
+    }
+}
+
+// ---- Step 22 ----
+void NoControlScrollStep() {
+    if (!noControlScene || !pointerActive) return;
+    const int32_t mx = mouseX.load(), scroll = sceneScrollX.load();
+    if (mx < scroll + 20) scrollDirection.store(-1);
+    else if (mx > scroll + 620) scrollDirection.store(1);
+}
+
+// ---- Step 23 ----
+void DialogueChoiceStep() {
+    if (pending::dialogActive && clickArmed) pending::SpeakChosenDialogueLine();
+}
+
+// ---- Step 25 ----
+void PendingLoadStep() {
+    if (!loadRequested) return;
+    MakeMusicPath(musicPath, "TR02-22.PMS");
+    std::snprintf(musicTrackName, MUSIC_NAME_SIZE, "%s", "TR02-22.PMS");
+    pending::currentAction = 0;
+    pending::ResetActionCursor();
+    HideSprite(heldItemLayer);
+    loadRequested = 0;
+    pending::LoadGameAction();
+    if (gameJustLoaded) {
+        LeaveForLoadedScene();
+    } else if (pending::newGameRequested) {
+        LeaveForLoadedScene();
+        std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
+        restoreHeroPosition = 0;
+    }
+}
+
+// ---- Step 26 ----
+void InGameMenuStep() {
+    const bool key = Held(SCAN_F4) && !Held(SCAN_ALT) && DialogKeysAllowed(false);
+    if (!key && !menuAfterFilm) return;
+    pointerActive = 1;
+    menuAfterFilm = 0;
+    ToggleEffectChannelsPause();
+    pending::RunInGameMenu();
+}
+
+// ---- Step 27 ----
+void InventoryStep() {
+    if (Pressed(SCAN_F1) || mouseMiddle.load() || (mouseRight.load() && pending::itemInUse) ||
+        pending::InventoryRequestedByClick() || pending::InventoryScreenRequested())
+        pending::RunInventoryScreen();
+}
+
+// ---- Step 28 ----
+void AutosaveStep() {
+    if (autosaveDone) return;
+    autosaveDone = 1;
+    const std::string path = SaveGameDir() + autosaveName + (easyVersion ? ".svl" : ".sav");
+    pending::CopyTempSave(path.c_str());
+}
+
+}  // namespace
+
+int64_t QuickLoadKey(const char* fileName) {
+    const size_t len = std::strlen(fileName);
+    if (len < 20) return -1;
+    const char* t = fileName + len - 20;
+    auto num = [&](int at, int n, int64_t& out) {
+        out = 0;
+        for (int i = 0; i < n; ++i) {
+            const char c = t[at + i];
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    int64_t y, mo, d, h, mi;
+    if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi)) return -1;
+    return (y - 1900) * 525600 + mo * 43200 + d * 1440 + h * 60 + mi;
+}
+
+int PickQuickLoad(const char* const* names, int count) {
+    int best = -1;
+    int64_t bestKey = -1;
+    for (int i = 0; i < count; ++i) {
+        const int64_t k = QuickLoadKey(names[i]);
+        if (k > bestKey) {
+            bestKey = k;
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool RunFrame() {
+    // 1, 2.
+    MarkTime();
+    pending::UpdateCursorHotPoint();
+    pending::AnimateCursor();
+    // 3, 4, 5, 6.
+    KeepHeroCopy();
+    ClearStoppedChannels();
+    CaptionFadeStep();
+    pending::MoveHeldItemFrame();
+    pending::IdleStep();
+    // 7 - 12: hot keys.
+    CtrlYStep();
+    QuickSaveStep();
+    QuickCaptionStep();
+    QuickLoadStep();
+    QuitStep();
+    SaveLoadKeysStep();
+    // 13.
+    if (talkTimer.load() == 0 && pending::talkActive) pending::HideTalkCaption();
+    // 14: exit cursors, Esc, the right button and the action panel.
+    const bool panelWasOpen = pending::actionPanelOpen != 0;
+    pending::InterfacePanelStep();
+    // 15 - 20.
+    RunPeriodicMacros();
+    ScrollCursorStep();
+    ClickDispatchStep(panelWasOpen);
+    if (!mouseLeft.load()) clickArmed = 1;
+    StepActiveMacros(worldFrozen.load() != 0);
+    InterfaceLockStep();
+    // 21.
+    if (sceneChangePending) return false;
+    // 22 - 28.
+    NoControlScrollStep();
+    DialogueChoiceStep();
+    pending::HeroAndBlinkPass();
+    pending::ActorPasses();
+    PendingLoadStep();
+    InGameMenuStep();
+    InventoryStep();
+    AutosaveStep();
+    // 29.
+    ++frameCounter;
+    if (quitRequested.load() || PumpMessages()) return false;
+    WaitSinceMark(uint32_t(frameWaitMs));
+    return true;
+}
+
+void RunFrameLoop() {
+    lastScrolling = 0;
+    while (RunFrame()) {
+    }
+}
+
+void ResetGameFlow() {
+    firstSession = 1;
+    sceneDataPakOpen = 0;
+    loadRequested = 0;
+    heldItemLayer = NO_SPRITE;
+    sceneChangePending = gameOver = filmRequested = 0;
+    filmName[0] = filmSecondName[0] = 0;
+    restoreHeroPosition = 0;
+    noControlScene = 0;
+    saveAllowed = 1;
+    quitToClosingScene = quitConfirmed = menuAfterFilm = 0;
+    pointerActive = 0;
+    clickArmed = 1;
+    idleFrames = quickCaptionShown = 0;
+    autosaveDone = 0;
+    frameCounter = 0;
+    frameWaitMs = FRAME_WAIT_MS;
+    frameKeyboard = FrameKeyboard{};
+    lastScrolling = 0;
+    pending::ResetPending();
+}

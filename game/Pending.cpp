@@ -1,0 +1,112 @@
+#include "game/Pending.h"
+
+#include <cstdio>
+
+#include "game/GameFlow.h"
+
+namespace pending {
+
+int16_t currentAction = 0;
+int16_t savedAction = 0;
+uint8_t cursorHidden = 0;
+uint8_t cursorInactive = 0;
+uint8_t itemInUse = 0;
+uint8_t defaultRemarkPending = 0;
+uint8_t itemMacroStarted = 0;
+uint8_t walkRequested = 0;
+uint8_t heroMenuFlag = 0;
+void UpdateCursorHotPoint() {}
+void AnimateCursor() {}
+void ResetCursorAnimation() {}
+void SetActionVerb(int16_t) {}
+void ResetActionCursor() { pointerActive = 1; }
+bool ClickArea(int16_t, int16_t, bool& hitWalkArea) {
+    hitWalkArea = false;
+    return false;
+}
+bool ClickSprite(int16_t, int16_t) { return false; }
+void SayDefaultRemark() {}
+bool InventoryRequestedByClick() { return false; }
+
+float heroScale = 1.0f;
+int16_t heroMirror = 1;
+uint8_t heroTurning = 0;
+uint8_t walkAllowed = 1;
+uint8_t steppingAside = 0;
+uint8_t walkOwnedByMacro = 0;
+uint8_t heroShownInScene = 0;
+uint8_t heroShadowsOn = 1;
+int16_t pathIndex = 0;
+void ResetHeroForScene() {}
+bool IsPersonNearHero() { return false; }
+int WalkHeroTo(int16_t, int16_t) { return 0; }
+void WalkToLeftExit() {}
+void WalkToRightExit() {}
+void DrawHeroStandingSorted(int16_t) {}
+void AddSceneActorSprites() {}
+void DropSceneActorSprites() {}
+
+uint8_t talkActive = 0;
+uint8_t dialogActive = 0;
+uint8_t captionShown = 0;
+uint8_t captionFadeState = 0;
+uint8_t portraitShown = 0;
+void FadeInCaption() {}
+void FadeOutCaption() {}
+void HideTalkCaption() {}
+void ShowQuickCaption(const char*, int16_t) {}
+void ResetTalkForScene() {}
+void DropTalkSprites() {}
+void SpeakChosenDialogueLine() {}
+
+uint8_t actionPanelOpen = 0;
+void CreateInterfaceSprites() {}
+void RemoveInterfaceSprites() {}
+void HideInterfaceSprites() { actionPanelOpen = 0; }
+void ParkInterfaceSprites() {}
+void InterfacePanelStep() {}
+void MoveHeldItemFrame() {}
+void ClearInventory() {}
+void ResetAction() {
+    itemInUse = 0;
+    currentAction = 0;
+    savedAction = 0;
+}
+void AddCursorItemToInventory() {}
+void RunInGameMenu() {}
+void RunInventoryScreen() {}
+bool InventoryScreenRequested() { return false; }
+
+uint8_t newGameRequested = 0;
+uint8_t optionsMenuRequested = 0;
+void QuitConfirm() {}
+
+void WriteSaveGame(const char*, int) {}
+void CopyTempSave(const char*) {}
+void MakeSaveFileName(char* out, size_t size, const char* prefix) { std::snprintf(out, size, "%s.sav", prefix); }
+void LoadSaveGame(const char*) {}
+void SaveGameAction() {}
+void LoadGameAction() {}
+
+void IdleStep() {}
+void HeroAndBlinkPass() {}
+void ActorPasses() {}
+
+int FilmOpen(const char*, int) { return -1; }
+int FilmStep() { return 0; }
+void FilmClose() {}
+
+void ResetPending() {
+    currentAction = savedAction = 0;
+    cursorHidden = cursorInactive = itemInUse = defaultRemarkPending = itemMacroStarted = walkRequested = 0;
+    heroMenuFlag = 0;
+    heroScale = 1.0f;
+    heroMirror = 1;
+    heroTurning = steppingAside = walkOwnedByMacro = heroShownInScene = 0;
+    walkAllowed = heroShadowsOn = 1;
+    talkActive = dialogActive = captionShown = captionFadeState = portraitShown = 0;
+    actionPanelOpen = 0;
+    newGameRequested = optionsMenuRequested = 0;
+}
+
+}  // namespace pending

@@ -1,0 +1,115 @@
+// Operations and state of the modules that the game flow calls but that are
+// not in the program yet: the cursor and hot spots, hero walking and drawing,
+// talk and dialogue captions, the action panel and inventory, the in-game
+// menus, save games, the film player and the actor passes. Each entry does
+// nothing (or gives the neutral answer) and names the module that takes it
+// over; the game flow calls them at the places where the real ones belong,
+// so nothing moves when they arrive.
+#pragma once
+#include <cstdint>
+
+#include "engine/Pixels.h"
+
+namespace pending {
+
+// ---- Cursor, hot spots and the action model (scene/HotSpots) ----
+extern int16_t currentAction;  // 0 walk .. 5 item in hand, 10-19 exits, 20/21 scroll
+extern int16_t savedAction;
+extern uint8_t cursorHidden;
+extern uint8_t cursorInactive;
+extern uint8_t itemInUse;
+extern uint8_t defaultRemarkPending;
+extern uint8_t itemMacroStarted;
+extern uint8_t walkRequested;
+extern uint8_t heroMenuFlag;  // "NOLTISMENU" = 1 at scene entry
+void UpdateCursorHotPoint();
+void AnimateCursor();
+void ResetCursorAnimation();  // the cursor animation state to its start values
+void SetActionVerb(int16_t action);
+// Shows the pointer again (pointerActive := 1).
+void ResetActionCursor();
+// True when a macro was started; hitWalkArea: the hit was the area "WALKAREA".
+bool ClickArea(int16_t x, int16_t y, bool& hitWalkArea);
+bool ClickSprite(int16_t x, int16_t y);
+void SayDefaultRemark();
+bool InventoryRequestedByClick();
+
+// ---- Hero facing, walking and drawing (scene/Hero) ----
+extern float heroScale;
+extern int16_t heroMirror;
+extern uint8_t heroTurning;
+extern uint8_t walkAllowed;
+extern uint8_t steppingAside;
+extern uint8_t walkOwnedByMacro;
+extern uint8_t heroShownInScene;
+extern uint8_t heroShadowsOn;
+extern int16_t pathIndex;  // the leg of pathPoints being walked
+void ResetHeroForScene();  // the per-scene walk and turn values
+bool IsPersonNearHero();
+// 1 when the leg asked for the next one at once.
+int WalkHeroTo(int16_t x, int16_t y);
+void WalkToLeftExit();
+void WalkToRightExit();
+void DrawHeroStandingSorted(int16_t facing);
+void AddSceneActorSprites();   // hero, person and shadow sprites of a scene
+void DropSceneActorSprites();  // the same, without a redraw
+
+// ---- Talk, captions and dialogue choices (scene/Talk, scene/DialogChoice) ----
+extern uint8_t talkActive;
+extern uint8_t dialogActive;
+extern uint8_t captionShown;
+extern uint8_t captionFadeState;  // 1 fading in, 2 fading out
+extern uint8_t portraitShown;     // either side
+void FadeInCaption();
+void FadeOutCaption();
+void HideTalkCaption();
+void ShowQuickCaption(const char* text, int16_t y);
+void ResetTalkForScene();
+void DropTalkSprites();  // talk caption, portraits, dialogue options
+// The chosen line is spoken (the dialogue-choice step of the frame).
+void SpeakChosenDialogueLine();
+
+// ---- Action panel, inventory and popups (game/Interface, game/Inventory) ----
+extern uint8_t actionPanelOpen;
+void CreateInterfaceSprites();
+void RemoveInterfaceSprites();
+void HideInterfaceSprites();
+void ParkInterfaceSprites();  // held-item frame to (0, 500), panel to (0, -200)
+void InterfacePanelStep();    // exit cursors, Esc, right button, panel clicks
+void MoveHeldItemFrame();     // the held-item frame follows the pointer
+void ClearInventory();
+void ResetAction();
+void AddCursorItemToInventory();
+void RunInGameMenu();
+void RunInventoryScreen();
+bool InventoryScreenRequested();
+
+// ---- In-game menus (game/Menus) ----
+extern uint8_t newGameRequested;
+extern uint8_t optionsMenuRequested;
+void QuitConfirm();
+
+// ---- Save games (game/SaveGame) ----
+void WriteSaveGame(const char* path, int snapshot);
+void CopyTempSave(const char* path);
+// The quick save's name: prefix, date and time, extension by edition.
+void MakeSaveFileName(char* out, size_t size, const char* prefix);
+void LoadSaveGame(const char* path);
+void SaveGameAction();
+void LoadGameAction();
+
+// ---- Hero, idle, blinking and actor passes (game/HeroPass, game/Passes) ----
+void IdleStep();
+void HeroAndBlinkPass();
+void ActorPasses();
+
+// ---- Film player (game/Film) ----
+// 1 opened, -1 failure.
+int FilmOpen(const char* path, int mode);
+int FilmStep();
+void FilmClose();
+
+// Everything above to its start value (tests).
+void ResetPending();
+
+}  // namespace pending

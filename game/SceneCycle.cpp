@@ -1,0 +1,362 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/Compositor.h"
+#include "engine/Files.h"
+#include "engine/Input.h"
+#include "engine/Screen.h"
+#include "engine/Settings.h"
+#include "engine/Shell.h"
+#include "engine/Sprites.h"
+#include "engine/Timers.h"
+#include "game/GameFlow.h"
+#include "game/Pending.h"
+#include "game/Resources.h"
+#include "game/WorkPool.h"
+#include "platform/Clock.h"
+#include "scene/Animas.h"
+#include "scene/GameClock.h"
+#include "scene/Hero.h"
+#include "scene/Persons.h"
+#include "scene/Refresh.h"
+#include "scene/Scene.h"
+#include "scene/SceneSounds.h"
+#include "script/AnimaState.h"
+#include "script/Runtime.h"
+#include "script/Variables.h"
+#include "sound/Device.h"
+#include "sound/Effects.h"
+#include "sound/Music.h"
+
+uint8_t sceneChangePending = 0;
+uint8_t gameOver = 0;
+uint8_t filmRequested = 0;
+char filmName[FILM_NAME_SIZE];
+char filmSecondName[FILM_NAME_SIZE];
+uint8_t restoreHeroPosition = 0;
+float restoreHeroX = 0, restoreHeroY = 0, restoreHeroScale = 1.0f;
+uint16_t restoreHeroFacing = 0;
+int16_t restoreHeroMirror = 1;
+uint8_t noControlScene = 0;
+uint8_t saveAllowed = 1;
+uint8_t quitToClosingScene = 0;
+uint8_t quitConfirmed = 0;
+uint8_t menuAfterFilm = 0;
+
+namespace {
+
+constexpr const char* TITLE_MUSIC = "TR02-22.PMS";
+constexpr int16_t RESTORE_SCROLL_X = 650;
+
+bool SceneIs(const char* name) { return std::strcmp(sceneScriptName, name) == 0; }
+
+// The pointer sprite out of sight, without the cursor hook drawing it.
+void ParkCursor() {
+    DisplayLockGuard lock;
+    const int16_t i = FindSprite(cursorLayer);
+    if (i >= 0) MovePointerSprite(cursorLayer, 0, 500, sprites[i].picture, sprites[i].scale);
+}
+
+std::string SaveGamePath(const char* name) { return std::string(dataDir) + "SAVEGAME\\" + name; }
+
+// ---- Once per game ----
+void SetUpGame() {
+    gameOver = 0;
+    ComposeAtPoolStart();
+    effectsEnabled = soundDevice.load() ? 1 : 0;
+    std::snprintf(musicTrackName, MUSIC_NAME_SIZE, "%s", "TR202-22.PMS");
+    pending::ResetCursorAnimation();
+    pending::CreateInterfaceSprites();
+    pending::currentAction = 0;
+    pending::savedAction = 0;
+    pending::ClearInventory();
+    clickArmed = 1;
+    SetAutoIncRange(-1, 0, 0);
+    pending::itemInUse = 0;
+    cursorImage.store(pointerPicture.picture());
+    menuAfterFilm = 0;
+    SetVariableByName("LANVER", languageCode == 'P' ? 1 : 0);
+    SetVariableByName("ISSOUND", config.soundOn ? 1 : 0);
+    restoreHeroPosition = 0;
+    quitToClosingScene = 0;
+    quitConfirmed = 0;
+    if (easyVersion) {
+        UseGunActionSet();
+        SetVariableByName("GUN", 1);
+    }
+    SetVariableByName("LAST", 33);
+}
+
+// The per-scene values of the flow and of the modules that exist.
+void ResetForScene() {
+    pending::ResetHeroForScene();
+    pending::ResetTalkForScene();
+    pending::defaultRemarkPending = pending::walkRequested = 0;
+    itemTakingActive = 0;
+    musicFactor.store(1.0f);
+    musicDuckDown.store(0);
+    musicDuckUp.store(0);
+    pointerActive = 0;
+    pending::cursorHidden = 1;
+    saveAllowed = 1;
+    gameJustLoaded = 0;
+    pending::newGameRequested = pending::optionsMenuRequested = 0;
+    filmRequested = 0;
+    sceneChangePending = 0;
+    delayedMacroPending = 0;
+    if (pending::savedAction == 0) pending::currentAction = 0;
+    faceTalking.store(0);
+    talkTimer.store(0);
+    pending::talkActive = pending::dialogActive = 0;
+    pending::captionFadeState = pending::captionShown = 0;
+    for (int c = 1; c <= 4; ++c) channelLocked[c] = channelSpeech[c] = 0;
+    for (auto& c : personInsertionCountdown) c.store(0);
+    SetVariableByName("MENU", 1);
+    pending::ParkInterfaceSprites();
+}
+
+// The hero stands where the save game left it; a wide scene starts scrolled
+// so that the hero is in view.
+void RestoreHero() {
+    heroX = restoreHeroX;
+    heroY = restoreHeroY;
+    heroFacing = int16_t(restoreHeroFacing);
+    pending::heroScale = restoreHeroScale;
+    pending::heroMirror = restoreHeroMirror;
+    pending::DrawHeroStandingSorted(heroFacing);
+    pending::DrawHeroStandingSorted(heroFacing);
+    if (heroX > RESTORE_SCROLL_X && sceneScrollX.load() == 0) {
+        int32_t start = int32_t(sceneBackground->width) - VIEW_WIDTH;
+        if (start > SCENE_MAX_SCROLL) start = SCENE_MAX_SCROLL;
+        if (start < 0) start = 0;
+        start &= ~3;
+        sceneScrollX.store(uint16_t(start));
+        viewX.store(start);
+    } else if (heroX < RESTORE_SCROLL_X && sceneScrollX.load() > 0) {
+        sceneScrollX.store(0);
+        viewX.store(0);
+    }
+}
+
+void PlayRequestedFilm() {
+    for (int c = 1; c <= 4; ++c) FreeChannel(c);
+    screenUpdateEnabled.store(0);
+    pending::cursorHidden = 1;
+    const uint16_t bgW = sceneBackground->width, bgH = sceneBackground->height;
+    gameOver = IsGameOverFilm(filmName) ? 1 : 0;
+    char path[SCENE_PATH_SIZE];
+    MakeFilmPath(path, sizeof path, moviesInDataDir ? dataDir : config.discDir, filmName);
+
+    // The music fades out first.
+    while (musicVolume.load() > 0) {
+        const int16_t v = int16_t(musicVolume.load() - 1);
+        musicVolume.store(v);
+        SetChannelLevel(5, v);
+        WaitMs(10);
+        if (quitRequested.load()) break;
+    }
+    StopMusic();
+
+    screenUpdateEnabled.store(0);
+    pointerActive = 0;
+    pending::cursorHidden = 1;
+    HideSprite(cursorLayer);
+    clockAnimaCount.store(0);
+    FreeSceneSounds();
+    FreeAnimas();
+    FreePersons();
+
+    if (pending::FilmOpen(path, gameOver ? 2 : 0) == 1) {
+        while (pending::FilmStep() > 0) {
+            if (PumpMessages() || lastChar.load() == 27) break;
+        }
+    }
+    pending::FilmClose();
+    WaitMs(50);
+
+    // Every film restarts the game at the first scene with an empty inventory.
+    {
+        DisplayLockGuard lock;
+        GrabScreenRect(int16_t(sceneScrollX.load()), 0, VIEW_WIDTH, VIEW_HEIGHT, VIEW_WIDTH, 0, 0,
+                       sceneBackground->pixels);
+    }
+    sceneBackground->width = bgW;
+    sceneBackground->height = bgH;
+    UseNormalActionSet();
+    pending::ClearInventory();
+    pending::ResetAction();
+    RemoveElementSprites();
+    std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
+    GrabBackdrop();
+    restoreHeroPosition = 0;
+    menuAfterFilm = 1;
+}
+
+void ChangeScene() {
+    EmptyGameHook(sceneScriptName);
+    if (scenePak >= 0) ClosePak(scenePak);
+    scenePak = -1;
+    if (sceneDataPakOpen && sceneDataPak >= 0) ClosePak(sceneDataPak);
+    sceneDataPak = -1;
+    BuildSceneNames(sceneScriptName);
+    scenePak = OpenPak(sceneArchivePath, nullptr);
+    sceneBackdropReady.store(1);
+    loadingCursor.store(1);
+    sceneDataPakOpen = 0;
+    if (FileExists(sceneDataPath)) {
+        sceneDataPak = OpenPak(sceneDataPath, nullptr);
+        sceneDataPakOpen = sceneDataPak >= 0 ? 1 : 0;
+    }
+    clockAnimaCount.store(0);
+    LoadScene(sceneScriptName);
+    pointerActive = 0;
+    screenUpdateEnabled.store(0);
+    pending::cursorHidden = 1;
+    worldFrozen.store(1);
+    if (menuAfterFilm) {
+        MakeMusicPath(musicPath, TITLE_MUSIC);
+        PlayMusic(musicPath, TITLE_MUSIC, 0, 1);
+    }
+    ParkCursor();
+    ComposeAtPoolStart();
+    sceneBackdropReady.store(0);
+}
+
+void EndGame() {
+    minScrollX.store(0);
+    maxScrollX.store(SCENE_MAX_SCROLL);
+    sceneBackdropReady.store(0);
+    pending::RemoveInterfaceSprites();
+    if (gameOver) {
+        StopMusic();
+        CloseAllPaks();
+        resourcePak = globalPak = scenePak = sceneDataPak = -1;
+        sceneDataPakOpen = 0;
+        return;
+    }
+    // The program is quitting.
+    if (effectsEnabled) {
+        StopMusic();
+        ShutdownSound();
+    }
+    ScrollHomeAndWait();
+    pointerActive = 1;
+    while (lastChar.load() == 27 && !quitRequested.load()) PumpMessages();
+}
+
+}  // namespace
+
+void MakeFilmPath(char* out, size_t size, const char* dir, const char* name) {
+    std::string film(name);
+    const size_t dot = film.size() > 1 ? film.find('.', 1) : std::string::npos;
+    if (dot != std::string::npos) film.resize(dot);
+    std::snprintf(out, size, "%sMOVIES\\%s16.AVX", dir, film.c_str());
+}
+
+bool IsGameOverFilm(const char* name) {
+    static const char outro[] = "OUTRO.AVX";
+    for (size_t i = 0;; ++i) {
+        char a = name[i], b = outro[i];
+        if (a >= 'a' && a <= 'z') a = char(a - 'a' + 'A');
+        if (a != b) return false;
+        if (a == 0) return true;
+    }
+}
+
+void ScrollHomeAndWait() {
+    minScrollX.store(0);
+    scrollDirection.store(-1);
+    // The scroll tick moves a wide scene; nothing else would.
+    const bool timerRuns = timerSlotFunction[TIMER_SLOT_SCROLL].load() != nullptr && timersRunning.load();
+    if (!wideBackground.load() || !timerRuns) {
+        sceneScrollX.store(0);
+        viewX.store(0);
+    }
+    while (sceneScrollX.load() != 0) {
+        if (PumpMessages()) break;
+        platform::SpinPause();
+    }
+}
+
+void EnterScene() {
+    // 1, 2.
+    SetVariableByName("LIGHTVER", easyVersion ? 1 : 0);
+    pending::heroMenuFlag = GetVariableByName("NOLTISMENU") == 1 ? 1 : 0;
+    if (musicClass == 3) {
+        const int16_t ochr = FindVariableIndex("OCHR");
+        SetAutoIncRange(ochr < 0 ? 0 : ochr, 0, 60);
+    }
+    // 3. The scene-entry snapshot (the autosave copies it on the first frame).
+    pending::WriteSaveGame(SaveGamePath("tempqv").c_str(), 1);
+    autosaveDone = 0;
+    // 4.
+    ResetForScene();
+    pending::AddSceneActorSprites();
+    ResetMacroRunState();
+    // 5.
+    pending::actionPanelOpen = 0;
+    pending::SetActionVerb(0);
+    const int16_t animas = animaCount < 0 ? 0 : (animaCount > MAX_ANIMAS ? MAX_ANIMAS : animaCount);
+    for (int a = 0; a < animas; ++a) {
+        animaFrame[a] = 0;
+        animaCountdown[a].store(0);
+    }
+    clockAnimaCount.store(animas);
+    heroStepCountdown.store(heroStepDelay);
+    cursorCountdown.store(CURSOR_FRAME_DELAY);
+    periodicHookCountdown.store(PERIODIC_COUNTDOWN_START);
+    inputLockedByMacro = 0;
+    heroX = 320.0f;
+    heroY = 240.0f;
+    sceneBackdropReady.store(0);
+    mergeMoveRects.store(0);
+    // 6.
+    RunPreMacro();
+    // 7.
+    mergeMoveRects.store(1);
+    RefreshScene();
+    pending::cursorHidden = 0;
+    worldFrozen.store(0);
+    pending::SetActionVerb(pending::currentAction);
+    // 8, 9.
+    noControlScene = SceneIs("SC000D.CCG") || SceneIs("SC008B.CCG");
+    if (noControlScene) {
+        pending::savedAction = pending::currentAction = 0;
+        pending::SetActionVerb(0);
+    }
+    if (SceneIs("SC000C.CCG") || SceneIs("SC002.CCG") || (SceneIs("SC005B.CCG") && GetVariableByName("LAST") == 0))
+        saveAllowed = 0;
+    // 10.
+    if (restoreHeroPosition && !noControlScene) RestoreHero();
+    // 11, 12.
+    StartMacroByName("INIT");
+    pending::heroShownInScene = 0;
+    mouseX.store(int32_t(mouseClientX.load()) + viewX.load());
+    mouseY.store(int32_t(mouseClientY.load()) + viewY.load());
+}
+
+void ExitScene() {
+    pointerActive = 0;
+    ParkCursor();
+    GrabBackdrop();
+    if (pending::itemInUse) pending::AddCursorItemToInventory();
+    pending::optionsMenuRequested = 0;
+    pending::DropSceneActorSprites();
+    pending::DropTalkSprites();
+    if (filmRequested) PlayRequestedFilm();
+    if (sceneChangePending && !quitRequested.load()) ChangeScene();
+}
+
+void GameMainLoop() {
+    SetUpGame();
+    for (;;) {
+        EnterScene();
+        RunFrameLoop();
+        ExitScene();
+        if (!sceneChangePending || gameOver || quitRequested.load()) break;
+    }
+    EndGame();
+}
