@@ -371,9 +371,9 @@ void CopyRectKeyed(int16_t srcX, int16_t srcY, int16_t w, int16_t h, uint16_t sr
     if (w <= 0 || h <= 0 || !src || !dst) return;
     const uint16_t* s = src + size_t(NonNeg(srcY)) * srcPitch + NonNeg(srcX);
     uint16_t* d = dst + size_t(NonNeg(dstY)) * dstPitch + NonNeg(dstX);
+    // Written as a select so that the compiler can blend whole vectors.
     for (int r = 0; r < h; ++r, s += srcPitch, d += dstPitch)
-        for (int c = 0; c < w; ++c)
-            if (s[c]) d[c] = s[c];
+        for (int c = 0; c < w; ++c) d[c] = s[c] ? s[c] : d[c];
 }
 
 uint16_t CopyRectKeyedOverlap(int16_t srcX, int16_t srcY, int16_t w, int16_t h, uint16_t srcPitch,
