@@ -81,7 +81,7 @@ int32_t fastTicks() {
     return t += 1000;
 }
 
-class PathTest : public ::testing::Test {
+class ScenePathTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWalkArea();
@@ -94,7 +94,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PathTest, ContainmentOnEdgesForBothOrientations) {
+TEST_F(ScenePathTest, ContainmentOnEdgesForBothOrientations) {
     AddTriangle(0, 10, 10, 0, 20, 10);        // 0: middle point above the long edge
     AddTriangle(100, 0, 110, 10, 120, 0);     // 1: middle point below the long edge
     AddTriangle(200, 0, 200, 10, 210, 5);     // 2: vertical short edge P1-P2
@@ -128,7 +128,7 @@ TEST_F(PathTest, ContainmentOnEdgesForBothOrientations) {
         EXPECT_EQ(FindWalkTriangle(c.x, c.y, c.first), c.result) << c.x << "," << c.y << " first " << c.first;
 }
 
-TEST_F(PathTest, SegmentCrossings) {
+TEST_F(ScenePathTest, SegmentCrossings) {
     struct Case {
         PathPoint a, b, c, d, result;
     } cases[] = {
@@ -149,7 +149,7 @@ TEST_F(PathTest, SegmentCrossings) {
     EXPECT_FALSE(IsPointInSegmentBox({11, 5}, {0, 10}, {10, 0}));
 }
 
-TEST_F(PathTest, MergeCrossingPoints) {
+TEST_F(ScenePathTest, MergeCrossingPoints) {
     // Near-duplicates go, the rest move a little toward the centre, and one
     // pass of neighbour swaps moves the farthest point to the end.
     PathPoint points[16] = {{100, 0}, {101, 1}, {0, 0}, {50, 0}};
@@ -169,7 +169,7 @@ TEST_F(PathTest, MergeCrossingPoints) {
     EXPECT_EQ(n, 15);
 }
 
-TEST_F(PathTest, SameTriangleGivesStartAndTarget) {
+TEST_F(ScenePathTest, SameTriangleGivesStartAndTarget) {
     AddRect(0, 0, 200, 100);
     ASSERT_TRUE(FindPath({20, 10}, {60, 30}));
     EXPECT_EQ(Describe(), "(20,10) (60,30) ");
@@ -178,7 +178,7 @@ TEST_F(PathTest, SameTriangleGivesStartAndTarget) {
     EXPECT_EQ(Describe(), "(20,10) (20,10) ");
 }
 
-TEST_F(PathTest, SharedEdgeGoesThroughTheCrossing) {
+TEST_F(ScenePathTest, SharedEdgeGoesThroughTheCrossing) {
     // The diagonal x + y = 100 belongs to the second triangle only.
     AddRect(0, 0, 100, 100);
     ASSERT_EQ(FindWalkTriangle(50, 50, 0), 2);
@@ -189,7 +189,7 @@ TEST_F(PathTest, SharedEdgeGoesThroughTheCrossing) {
     EXPECT_EQ(Describe(), "(20,20) (60,60) ");
 }
 
-TEST_F(PathTest, UnreachableTargets) {
+TEST_F(ScenePathTest, UnreachableTargets) {
     AddRect(0, 0, 100, 100);
     AddRect(300, 0, 400, 100);  // walkable, but touching nothing
     struct Case {
@@ -207,7 +207,7 @@ TEST_F(PathTest, UnreachableTargets) {
     }
 }
 
-TEST_F(PathTest, LShapedCorridor) {
+TEST_F(ScenePathTest, LShapedCorridor) {
     // Neighbouring triangles overlap: the search moves between triangles
     // through points that lie in both.
     AddRect(0, 0, 170, 40);
@@ -225,7 +225,7 @@ TEST_F(PathTest, LShapedCorridor) {
     for (const PathPoint& p : Path()) EXPECT_TRUE(Walkable(p)) << p.x << "," << p.y;
 }
 
-TEST_F(PathTest, ForwardPathKeptOnATie) {
+TEST_F(ScenePathTest, ForwardPathKeptOnATie) {
     // Two overlapping triangles: the forward search leaves the first at
     // (50,50), the backward search leaves the second at (30,50); both paths
     // are 65 long, and the forward one stays.
@@ -238,7 +238,7 @@ TEST_F(PathTest, ForwardPathKeptOnATie) {
     EXPECT_EQ(Describe(), "(75,50) (30,50) (10,50) ");
 }
 
-TEST_F(PathTest, DeadlineStopsOnlyAfterAPathWasKept) {
+TEST_F(ScenePathTest, DeadlineStopsOnlyAfterAPathWasKept) {
     // A ring around a hole; the first path found is not the shortest.
     AddRect(0, 0, 300, 40);      // top bar
     AddRect(0, 40, 40, 160);     // left column
@@ -271,7 +271,7 @@ TEST_F(PathTest, DeadlineStopsOnlyAfterAPathWasKept) {
     EXPECT_EQ(searchDeadline, 107);
 }
 
-TEST_F(PathTest, LimitsOfTheTables) {
+TEST_F(ScenePathTest, LimitsOfTheTables) {
     // Two identical triangles give twelve candidates for one pair.
     AddRect(0, 0, 100, 100);
     AddTriangle(0, 0, 0, 100, 100, 0);
@@ -310,7 +310,7 @@ TEST_F(PathTest, LimitsOfTheTables) {
     EXPECT_FALSE(FindPath({10, 10}, {90, 80}));
 }
 
-TEST_F(PathTest, PrepareObstacleAsTheLoaderDoes) {
+TEST_F(ScenePathTest, PrepareObstacleAsTheLoaderDoes) {
     const int e = AddObstacle(100, 100, {{10, 10}, {60, 10}, {60, 50}, {10, 50}});
     EXPECT_EQ(obstacleActive[e], 1);
     EXPECT_EQ(obstacleCentreX[e], 35);
@@ -346,7 +346,7 @@ TEST_F(PathTest, PrepareObstacleAsTheLoaderDoes) {
     EXPECT_FALSE(IsBelowObstacleBottom(130, 130, e));
 }
 
-TEST_F(PathTest, SimplifyDropsNearlyStraightPoints) {
+TEST_F(ScenePathTest, SimplifyDropsNearlyStraightPoints) {
     struct Case {
         std::vector<PathPoint> in;
         int count;
@@ -369,7 +369,7 @@ TEST_F(PathTest, SimplifyDropsNearlyStraightPoints) {
     }
 }
 
-TEST_F(PathTest, PathEditing) {
+TEST_F(ScenePathTest, PathEditing) {
     SetPath({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}});
     RemovePathPoints(1, 2);
     EXPECT_EQ(Describe(), "(0,0) (3,3) (4,4) ");
@@ -391,7 +391,7 @@ TEST_F(PathTest, PathEditing) {
     EXPECT_EQ(pathPointCount, MAX_PATH_POINTS - 1);
 }
 
-TEST_F(PathTest, PerspectiveScale) {
+TEST_F(ScenePathTest, PerspectiveScale) {
     struct Case {
         int16_t horizon, ref;
         float k;
@@ -416,7 +416,7 @@ TEST_F(PathTest, PerspectiveScale) {
     }
 }
 
-TEST_F(PathTest, NearestWalkablePoint) {
+TEST_F(ScenePathTest, NearestWalkablePoint) {
     AddRect(100, 0, 300, 200);
     int16_t x, y;
     EXPECT_TRUE(FindNearestWalkablePoint(150, 50, x, y));
@@ -432,7 +432,7 @@ TEST_F(PathTest, NearestWalkablePoint) {
     EXPECT_EQ(y, 100);
 }
 
-TEST_F(PathTest, LineOfSightSamplesEveryFourPixels) {
+TEST_F(ScenePathTest, LineOfSightSamplesEveryFourPixels) {
     AddRect(-50, 0, 100, 100);
     AddObstacle(0, 0, {{9, 40}, {11, 41}, {12, 60}, {8, 61}});
     ASSERT_TRUE(FindObstacleAtPoint(9, 50, nullptr));
@@ -473,7 +473,7 @@ void DetourScene(int top, int bottom) {
 
 }  // namespace
 
-TEST_F(PathTest, DetourTakesTheCheaperSide) {
+TEST_F(ScenePathTest, DetourTakesTheCheaperSide) {
     struct Case {
         int top, bottom;
         bool above;  // the detour passes above y = 0
@@ -497,7 +497,7 @@ TEST_F(PathTest, DetourTakesTheCheaperSide) {
     }
 }
 
-TEST_F(PathTest, DetourSteps) {
+TEST_F(ScenePathTest, DetourSteps) {
     DetourScene(-40, 40);
     // Entry through the left edge at (100,0), pushed back by 50/3 pixels; exit
     // through the right edge pushed on.
@@ -538,7 +538,7 @@ TEST_F(PathTest, DetourSteps) {
     EXPECT_EQ(y, -100);
 }
 
-TEST_F(PathTest, TargetInsideAnObstacle) {
+TEST_F(ScenePathTest, TargetInsideAnObstacle) {
     DetourScene(-40, 40);
     // Mode 1 (a click): no walk.
     SetPath({{20, 0}, {190, 0}});
@@ -561,7 +561,7 @@ TEST_F(PathTest, TargetInsideAnObstacle) {
     EXPECT_TRUE(pathPoints[pathPointCount - 1] == (PathPoint{280, 0}));
 }
 
-TEST_F(PathTest, DetourThatDoesNotFitIsSkipped) {
+TEST_F(ScenePathTest, DetourThatDoesNotFitIsSkipped) {
     DetourScene(-40, 40);
     // A path zig-zagging 10 pixels across its way down, its last leg through
     // the obstacle: with 100 points the detour does not fit and the leg
@@ -579,7 +579,7 @@ TEST_F(PathTest, DetourThatDoesNotFitIsSkipped) {
     }
 }
 
-TEST_F(PathTest, RandomLayoutsKeepTheirEnds) {
+TEST_F(ScenePathTest, RandomLayoutsKeepTheirEnds) {
     // The search stops once it has kept a path; a target it cannot reach is
     // searched exhaustively, so the layouts stay small.
     pathTickSource = fastTicks;
