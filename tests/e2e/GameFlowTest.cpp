@@ -1,0 +1,267 @@
+// The game runs headless in this process on a small data set built by the
+// test: the session start-up, scene entry with PRE and INIT, the refresh
+// (plain and faded), a periodic macro, a scripted scene change there and
+// back, edge scrolling, and a second game in the same run. Time is manual:
+// every message poll of the pump is one 5 ms tick, and the game's timer slots
+// are called from it as the scheduler would.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/Compositor.h"
+#include "engine/Display.h"
+#include "engine/Files.h"
+#include "engine/Screen.h"
+#include "engine/Settings.h"
+#include "engine/Shell.h"
+#include "engine/Sprites.h"
+#include "engine/Text.h"
+#include "engine/Timers.h"
+#include "game/GameFlow.h"
+#include "game/Resources.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "scene/GameClock.h"
+#include "scene/Refresh.h"
+#include "scene/Scene.h"
+#include "script/Runtime.h"
+#include "script/Variables.h"
+#include "support/GameData.h"
+#include "support/IoRecorder.h"
+#include "tools/lib/Pak.h"
+#include "tools/lib/SceneFiles.h"
+
+namespace {
+
+using Step = std::function<bool()>;  // true: go on to the next step
+
+struct Driver {
+    std::vector<Step> steps;
+    size_t next = 0;
+    bool clockOn = true;
+    int scrollMs = 0;
+    uint64_t polls = 0;
+    std::string failure;
+};
+Driver* driver = nullptr;
+
+constexpr uint64_t POLL_LIMIT = 200000;  // far beyond what the steps need
+
+void Poll() {
+    Driver& d = *driver;
+    ++d.polls;
+    platform::AdvanceManualClock(5'000'000);
+    OnMultimediaTimer(TIMER_SLOT_TICK);
+    if (d.clockOn) OnMultimediaTimer(TIMER_SLOT_GAME);
+    d.scrollMs += 5;
+    if (d.scrollMs >= 14) {
+        d.scrollMs -= 14;
+        OnMultimediaTimer(TIMER_SLOT_SCROLL);
+    }
+    if (d.next < d.steps.size() && d.steps[d.next]()) ++d.next;
+    if (d.next >= d.steps.size() || d.polls > POLL_LIMIT) {
+        if (d.next < d.steps.size()) d.failure = "step " + std::to_string(d.next) + " never finished";
+        quitRequested.store(1);
+    }
+}
+
+// Waits until frames more frames have run.
+Step Frames(uint32_t frames) {
+    auto start = std::make_shared<int64_t>(-1);
+    return [start, frames] {
+        if (*start < 0) *start = frameCounter;
+        return frameCounter >= *start + frames;
+    };
+}
+
+Step Do(std::function<void()> f) {
+    return [f] {
+        f();
+        return true;
+    };
+}
+
+// Pixels of the presented view that differ from the scene background at the
+// view's scroll, outside the rectangle that a sprite covers.
+int BackgroundMismatches(int scene, int scroll, int coverX, int coverY, int coverW, int coverH) {
+    const uint16_t* view = platform::LastPresentedView();
+    if (!view) return -1;
+    int bad = 0;
+    for (int y = 0; y < VIEW_HEIGHT; ++y)
+        for (int x = 0; x < VIEW_WIDTH; ++x) {
+            const int sx = x + scroll;
+            if (sx >= coverX && sx < coverX + coverW && y >= coverY && y < coverY + coverH) continue;
+            if (view[y * VIEW_WIDTH + x] != testsupport::SceneBackgroundPixel(scene, sx, y)) ++bad;
+        }
+    return bad;
+}
+
+std::string ScenePakPath() { return scenePak >= 0 ? pakTable[scenePak].path : ""; }
+
+class GameFlowTest : public ::testing::Test {
+protected:
+    GameFlowTest() : dir_("game-flow") {}
+
+    void SetUp() override {
+        platform::SelectBackend(platform::Backend::Headless);
+        platform::SetManualTime(true);
+        platform::ResetWindow();
+        platform::ResetHeadlessDisplay();
+        ResetShell();
+        ResetTimers();
+        ResetDisplay();
+        ResetFiles();
+        ResetText();
+        ResetSprites();
+        ResetCompositor();
+        ResetSceneDescription();
+        ResetVariables();
+        ResetRuntime();
+        ResetGameClock();
+        ResetRefresh();
+        ResetGameFlow();
+        ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
+        ASSERT_EQ(InitTimers(PumpMessages), 0);
+        platform::ShowMainWindow();
+        for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
+        ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
+        ASSERT_EQ(SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0), 0);
+        root_ = dir_.path() + "/";
+        std::snprintf(dataDir, DATA_DIR_SIZE, "%s", root_.c_str());
+        moviesInDataDir = 1;
+        mainMenuChoice = 2;
+        ASSERT_TRUE(testsupport::WriteGameData(root_, testsupport::TestScenes()));
+    }
+
+    void TearDown() override {
+        platform::SetHeadlessEventSource(nullptr);
+        resourceReadHook = nullptr;
+        driver = nullptr;
+        CloseAllPaks();
+        ShutdownTimers();
+        ResetDisplay();
+        ResetTimers();
+        ResetShell();
+        ResetText();
+        platform::ResetWindow();
+        platform::ResetHeadlessDisplay();
+        platform::SetManualTime(false);
+    }
+
+    // One game from the start to the quit after the last step.
+    void Play(std::vector<Step> steps) {
+        Driver d;
+        d.steps = std::move(steps);
+        driver = &d;
+        platform::SetHeadlessEventSource(Poll);
+        quitRequested.store(0);
+        StartGameSession();
+        platform::SetHeadlessEventSource(nullptr);
+        driver = nullptr;
+        EXPECT_EQ(d.failure, "");
+    }
+
+    IoRecorder io_;  // any file the game misses is declined and recorded
+    TestDir dir_;
+    std::string root_;
+};
+
+TEST_F(GameFlowTest, RunsTheFirstSceneChangesSceneByScriptAndComesBack) {
+    int16_t firstSprites = -1;
+    Play({
+        Frames(10),
+        Do([&] {
+            // The scene as the player sees it: the background wherever the
+            // one element does not cover it, and the element itself.
+            EXPECT_EQ(BackgroundMismatches(1, 0, 100, 100, 40, 30), 0);
+            EXPECT_EQ(platform::LastPresentedView()[110 * VIEW_WIDTH + 110], 0x001F);
+            EXPECT_EQ(GetVariableByName("PREVAR"), 7);
+            EXPECT_EQ(GetVariableByName("INITVAR"), 9);
+            EXPECT_NE(ScenePakPath().find("SC001.PHK"), std::string::npos);
+            EXPECT_EQ(sceneDataPakOpen, 0);
+            firstSprites = spriteCount;
+            EXPECT_EQ(firstSprites, 3);  // the element, the held-item frame and the pointer
+            // A periodic macro at its countdown (the clock held so the value stays).
+            EXPECT_EQ(GetVariableByName("CO10COUNT"), 0);
+            driver->clockOn = false;
+            periodicHookCountdown.store(300);
+        }),
+        Frames(2),
+        Do([&] {
+            EXPECT_GE(GetVariableByName("CO10COUNT"), 1);
+            driver->clockOn = true;
+            SetVariableByName("GOFLAG", 1);
+        }),
+        [] { return std::strcmp(sceneScriptName, "SC002.CCG") == 0; },
+        Frames(10),
+        Do([&] {
+            EXPECT_NE(ScenePakPath().find("SC002.PHK"), std::string::npos);
+            EXPECT_EQ(GetVariableByName("VISITS"), 1);
+            EXPECT_EQ(spriteCount, firstSprites);
+            EXPECT_EQ(wideBackground.load(), 1);
+            EXPECT_EQ(BackgroundMismatches(2, 0, 700, 50, 20, 20), 0);
+            scrollDirection.store(1);
+        }),
+        [] { return sceneScrollX.load() == SCENE_MAX_SCROLL; },
+        Frames(10),
+        Do([&] {
+            // The view stopped at the last scroll position and shows the
+            // scene's right part there, the element included.
+            EXPECT_EQ(viewX.load(), SCENE_MAX_SCROLL);
+            EXPECT_EQ(BackgroundMismatches(2, SCENE_MAX_SCROLL, 700, 50, 20, 20), 0);
+            EXPECT_EQ(platform::LastPresentedView()[60 * VIEW_WIDTH + (710 - SCENE_MAX_SCROLL)], 0x07E0);
+            scrollDirection.store(0);
+            // Back with the faded refresh.
+            altFadeIn.store(1);
+            SetVariableByName("GOFLAG", 2);
+        }),
+        [] { return std::strcmp(sceneScriptName, "SC001.CCG") == 0; },
+        Frames(10),
+        Do([&] {
+            EXPECT_NE(ScenePakPath().find("SC001.PHK"), std::string::npos);
+            EXPECT_EQ(altFadeIn.load(), 0);
+            EXPECT_EQ(viewX.load(), 0);
+            EXPECT_EQ(spriteCount, firstSprites);
+            EXPECT_EQ(BackgroundMismatches(1, 0, 100, 100, 40, 30), 0);
+            EXPECT_EQ(platform::LastPresentedView()[110 * VIEW_WIDTH + 110], 0x001F);
+        }),
+    });
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors, the first: " << io_.calls[0].name;
+}
+
+TEST_F(GameFlowTest, SecondGameOfARunReadsNoFirstGameMemberAgain) {
+    Play({Frames(3)});
+    EXPECT_EQ(firstSession, 0u);
+
+    static std::multiset<std::string>* names = nullptr;
+    std::multiset<std::string> read;
+    names = &read;
+    resourceReadHook = [](const char* n) { names->insert(n); };
+    SetVariableByName("PREVAR", 0);
+    Play({Frames(3), Do([] { EXPECT_EQ(GetVariableByName("PREVAR"), 7); })});
+    resourceReadHook = nullptr;
+
+    for (const testsupport::ResourceName& r : testsupport::StartupResourceNames()) {
+        if (r.name == "VARIABLE.ALL") continue;  // read through the variable loader
+        EXPECT_EQ(read.count(r.name) > 0, !r.firstGameOnly) << r.name;
+    }
+    EXPECT_TRUE(io_.calls.empty());
+}
+
+TEST_F(GameFlowTest, SceneDataArchiveIsOpenedWhenPresent) {
+    ASSERT_TRUE(nbtools::WritePak(root_ + "DATA/SC001.PH2", {{"X.PBM", nbtools::SolidPbm(2, 2)}}));
+    Play({Frames(2), Do([] {
+              EXPECT_EQ(sceneDataPakOpen, 1);
+              ASSERT_GE(sceneDataPak, 0);
+              EXPECT_NE(std::string(pakTable[sceneDataPak].path).find("SC001.PH2"), std::string::npos);
+          })});
+}
+
+}  // namespace
