@@ -49,18 +49,32 @@ struct Frame {
     i16 xmc[4][13];
 };
 
+// Least significant bit first, refilled a byte at a time; never reads past
+// the frame's last byte.
 struct BitReader {
     const uint8_t* p;
-    unsigned bit;  // absolute bit position
+    uint64_t acc = 0;
+    int bits = 0;
+    BitReader(const uint8_t* src, unsigned bitOffset) : p(src + (bitOffset >> 3)) {
+        if (bitOffset & 7) {
+            acc = *p++ >> (bitOffset & 7);
+            bits = 8 - static_cast<int>(bitOffset & 7);
+        }
+    }
     i16 Take(int n) {
-        unsigned v = 0;
-        for (int k = 0; k < n; ++k, ++bit) v |= unsigned((p[bit >> 3] >> (bit & 7)) & 1) << k;
-        return static_cast<i16>(v);
+        while (bits < n) {
+            acc |= uint64_t(*p++) << bits;
+            bits += 8;
+        }
+        const i16 v = static_cast<i16>(acc & ((1u << n) - 1));
+        acc >>= n;
+        bits -= n;
+        return v;
     }
 };
 
 void Unpack(const uint8_t* src, unsigned bitOffset, Frame& f) {
-    BitReader r{src, bitOffset};
+    BitReader r(src, bitOffset);
     for (int i = 0; i < 8; ++i) f.larc[i] = r.Take(LAR_BITS[i]);
     for (int j = 0; j < 4; ++j) {
         f.nc[j] = r.Take(7);
