@@ -345,4 +345,5 @@ void ExecuteMacroStep(uint16_t i) {
         currentCommand = nullptr;
     }
     m.pc = static_cast<int16_t>(m.pc + 1);
+    executingInitMacro = false;
 }

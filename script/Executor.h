@@ -39,7 +39,7 @@ struct ExecutorServices {
 };
 extern ExecutorServices executorServices;
 
-// Set during a step of the macro named "INIT" (the placement guard of the
+// Set during a step of the macro named "INIT" and cleared after it (the placement guard of the
 // commands that place the hero reads it).
 extern bool executingInitMacro;
 // The command of the step under way.

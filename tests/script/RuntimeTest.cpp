@@ -177,16 +177,16 @@ TEST_F(RuntimeTest, DelayedMacroFiresWhenItsFramesAreCounted) {
 }
 
 TEST_F(RuntimeTest, StartedMacrosStepInThisPassOnlyAboveTheStarter) {
-    Load("[LOW] ACTIVEMACRO HIGH CURSORAS low-2 [MID] ACTIVEMACRO LOW2 [HIGH] CURSORAS high "
-         "[LOW2] CURSORAS low2");
+    // HIGH (index 2) started by LOW (0) runs later in the same pass.
+    Load("[LOW] ACTIVEMACRO HIGH CURSORAS low-2 [MID] CURSORAS mid [HIGH] CURSORAS high");
     StartMacroByName("LOW");
     Frame();
-    EXPECT_EQ(macroTrace, "high");  // HIGH (index 2) ran after LOW (0) started it
+    EXPECT_EQ(macroTrace, "high");
+    Frame();
+    EXPECT_EQ(macroTrace, "high low-2");
 
+    // LOW (0) started by HIGH (2) has been passed already: next frame.
     macroTrace.clear();
-    ResetMacroRunState();
-    // Started by MID (1), LOW2 (3) is higher: same pass as well. Started by
-    // HIGH (2), LOW (0) is lower: only in the next frame.
     Load("[LOW] CURSORAS low [MID] CURSORAS mid [HIGH] ACTIVEMACRO LOW CURSORAS high-2");
     StartMacroByName("HIGH");
     Frame();
