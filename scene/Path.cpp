@@ -296,9 +296,9 @@ void SearchPathFrom(PathPoint p) { SearchFrom(p); }
 namespace {
 
 void SearchFrom(PathPoint p, const uint8_t* triangles, int32_t triangleCount) {
-    if (pathsFound > 0 && static_cast<int32_t>(static_cast<uint32_t>(Ticks()) -
-                                               static_cast<uint32_t>(searchDeadline)) >= 0)
-        return;
+    const int32_t late = static_cast<int32_t>(static_cast<uint32_t>(Ticks()) -
+                                              static_cast<uint32_t>(searchDeadline));
+    if ((pathsFound > 0 && late >= 0) || late >= PATH_GIVE_UP_TICKS) return;
     // A branch holds at most MAX_PATH_POINTS - 1 points, so that the goal
     // still fits when it is appended.
     if (searchDepth >= MAX_PATH_POINTS - 1) return;

@@ -16,6 +16,9 @@ constexpr int MAX_DETOUR_POINTS = 20;
 constexpr int32_t NO_PATH_LENGTH = 32767;
 // Scroll ticks (14 ms) a search may run once it has kept a path.
 constexpr int32_t PATH_SEARCH_TICKS = 100;
+// A search that has kept no path gives up this long after the deadline: the
+// search is exponential, and an unreachable target must not freeze the game.
+constexpr int32_t PATH_GIVE_UP_TICKS = 200;
 
 // The one path: point 0 the start, the last the target.
 extern PathPoint pathPoints[MAX_PATH_POINTS];

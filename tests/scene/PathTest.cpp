@@ -76,10 +76,10 @@ bool operator==(PathPoint a, PathPoint b) { return a.x == b.x && a.y == b.y; }
 int32_t frozenTicks() { return 500; }
 // Time runs out as soon as the search has kept its first path.
 int32_t ticksAfterFirstPath() { return pathsFound > 0 ? 1000 : 0; }
-int32_t fastTicks() {
-    static int32_t t = 0;
-    return t += 1000;
-}
+// Past the deadline from the first look on, but short of giving up.
+int32_t lateTicks() { return searchDeadline + PATH_GIVE_UP_TICKS / 2; }
+// Past the point where a search without a path gives up.
+int32_t giveUpTicks() { return searchDeadline + PATH_GIVE_UP_TICKS; }
 
 class ScenePathTest : public ::testing::Test {
 protected:
@@ -260,9 +260,14 @@ TEST_F(ScenePathTest, DeadlineStopsOnlyAfterAPathWasKept) {
     EXPECT_TRUE(pathPoints[pathPointCount - 1] == to);
 
     // A clock that is always past the deadline still lets the first path be found.
-    pathTickSource = fastTicks;
+    pathTickSource = lateTicks;
     ASSERT_TRUE(FindPath(from, to));
     EXPECT_EQ(pathsFound, 1);
+
+    // Long past it, a search that has kept nothing gives up.
+    pathTickSource = giveUpTicks;
+    EXPECT_FALSE(FindPath(from, to));
+    EXPECT_EQ(pathPointCount, 0);
 
     // Without an injected source the scroll tick counter is the clock.
     pathTickSource = nullptr;
@@ -281,7 +286,7 @@ TEST_F(ScenePathTest, LimitsOfTheTables) {
     // A staircase of 99 triangles, each overlapping the next at one corner:
     // the path needs all 100 points the table holds.
     ResetWalkArea();
-    pathTickSource = fastTicks;
+    pathTickSource = lateTicks;
     for (int i = 0; i < 99; ++i) AddTriangle(i * 10, i * 10, i * 10 + 10, i * 10 + 20, i * 10 + 20, i * 10);
     ASSERT_TRUE(FindPath({10, 5}, {990, 985}));
     EXPECT_EQ(pathPointCount, MAX_PATH_POINTS);
@@ -582,7 +587,7 @@ TEST_F(ScenePathTest, DetourThatDoesNotFitIsSkipped) {
 TEST_F(ScenePathTest, RandomLayoutsKeepTheirEnds) {
     // The search stops once it has kept a path; a target it cannot reach is
     // searched exhaustively, so the layouts stay small.
-    pathTickSource = fastTicks;
+    pathTickSource = lateTicks;
     std::mt19937 rng(12345);
     auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     // A point well inside triangle t.
