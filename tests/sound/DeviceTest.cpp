@@ -242,3 +242,33 @@ TEST(DeviceShutdown, NeverFreesUnderARunningRefill) {
     ResetSound();
     platform::AudioHeadlessTakeOutput();
 }
+
+// The SDL backend on its dummy driver: the callback mixes on SDL's thread
+// while the game side plays and frees channels.
+TEST(DeviceSdl, MixesOnTheCallbackThreadAndShutsDown) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::SelectBackend(platform::Backend::Sdl);
+    platform::SetManualTime(true);
+    ResetSound();
+    ResetTimers();
+    ResetSettings();
+    ASSERT_EQ(InitTimers(NoPump), 0);
+    if (InitSound(nullptr, NoPump, 44100) != 0) {
+        ShutdownTimers();
+        platform::SelectBackend(platform::Backend::Headless);
+        GTEST_SKIP() << "no SDL audio device";
+    }
+    SampleRecord r;
+    r.body.assign(100000, 3);
+    r.length = 100000;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(PlaySample(1 + i % 4, r, 64), 0);
+        SoundTimerTick();
+        if (i % 3 == 0) FreeChannel(1 + i % 4);
+    }
+    ShutdownSound();
+    EXPECT_FALSE(platform::AudioDeviceIsOpen());
+    ShutdownTimers();
+    ResetSound();
+    platform::SelectBackend(platform::Backend::Headless);
+}
