@@ -1,4 +1,5 @@
 // The NoltBelvari program: binds the layers that exist to the shell and runs it.
+#include "engine/Input.h"
 #include "engine/Shell.h"
 #include "game/GameFlow.h"
 #include "sound/Device.h"
@@ -8,9 +9,18 @@ int main() {
     shellHooks.shutdownSound = ShutdownSound;
     shellHooks.pauseAllChannels = [](int32_t mode) { PauseAllChannels(static_cast<uint16_t>(mode)); };
     shellHooks.startGameSession = StartGameSession;
-    // Still to bind as their layers arrive: installCrashHandler, initInput,
-    // shutdownInput, acquireInput (input), guiInit (GUI), mainMenu (main
-    // menu), drawCursor, filmPresentFrame, fileDialogOpen. Without a main
-    // menu the shell starts a new game.
+    // The input layer and its keyboard; without a keyboard the game runs on
+    // the mouse alone, so both results are ignored.
+    shellHooks.initInput = [](PumpCallback pump) {
+        InitInput(pump);
+        InitKeyboard();
+    };
+    shellHooks.shutdownInput = ShutdownInput;
+    shellHooks.acquireInput = [](int32_t mode) { AcquireInput(static_cast<uint16_t>(mode)); };
+    frameKeyboard.keyPressedOnce = [](uint8_t scan) { return KeyPressedOnce(scan) != 0; };
+    frameKeyboard.isKeyDown = [](uint8_t scan) { return IsKeyDown(scan) != 0; };
+    // Still to bind as their layers arrive: installCrashHandler, guiInit
+    // (GUI), mainMenu (main menu), drawCursor, filmPresentFrame,
+    // fileDialogOpen. Without a main menu the shell starts a new game.
     return WinMain();
 }
