@@ -119,18 +119,23 @@ void SdlMix(int16_t* out, uint32_t frames) { AudioMix(out, frames); }
 }  // namespace
 
 int32_t AudioOpenDevice() {
-    std::lock_guard<std::mutex> g(deviceMutex);
-    if (deviceOpen) return AUDIO_OK;
-    if (IsHeadless()) {
-        if (!headlessEnabled) return AUDIO_ERR_NODEVICE;
-        usingSdl = false;
-    } else {
-        // A callback that starts at once waits for this lock; it then mixes an empty table.
-        if (!sdl::OpenAudio(SdlMix)) return AUDIO_ERR_NODEVICE;
-        usingSdl = true;
+    {
+        std::lock_guard<std::mutex> g(deviceMutex);
+        if (deviceOpen) return AUDIO_OK;
+        if (IsHeadless()) {
+            if (!headlessEnabled) return AUDIO_ERR_NODEVICE;
+            usingSdl = false;
+            deviceOpen = true;
+            headlessOutput.clear();
+            return AUDIO_OK;
+        }
     }
+    // Not under the device lock: SDL holds its own lock around the callback,
+    // which takes ours.
+    if (!sdl::OpenAudio(SdlMix)) return AUDIO_ERR_NODEVICE;
+    std::lock_guard<std::mutex> g(deviceMutex);
+    usingSdl = true;
     deviceOpen = true;
-    headlessOutput.clear();
     return AUDIO_OK;
 }
 
