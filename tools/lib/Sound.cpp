@@ -90,7 +90,7 @@ ImaEncoded Encode(const std::vector<int16_t>& in, int channels, uint32_t loopFra
     e.header.compressedLength = static_cast<uint32_t>(e.body.size());
     e.header.decodedLength = 4 * e.header.compressedLength;
     const uint64_t loopUnit = loopFrame / 8;
-    e.header.loopPoint = loopFrame >= padded ? e.header.compressedLength : static_cast<uint32_t>(loopUnit * unit);
+    e.header.loopPoint = loopFrame >= frames ? e.header.compressedLength : static_cast<uint32_t>(loopUnit * unit);
     return e;
 }
 
