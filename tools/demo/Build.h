@@ -31,6 +31,7 @@ struct Options {
 struct DataSet {
     Archive resource;  // RESOURCE\RESOURCE.PAK
     Archive global;    // GLOBAL.PAK
+    Archive menu;      // MENU.PAK
     std::map<std::string, Archive> scenes;     // ACTION\<name>.PHK by scene stem
     std::map<std::string, Archive> sceneData;  // DATA\<name>.PH2 by scene stem
     std::map<std::string, std::vector<uint8_t>> music;  // MUSIC\<name>
@@ -42,6 +43,11 @@ void AddHero(DataSet& data);
 void AddInterface(DataSet& data, const Options& options);
 // Texts of the resource archive: VARIABLE.ALL, ELEM.LST, TEKST.COD.
 void AddTexts(DataSet& data, const Options& options);
+// MENU.PAK of the main menu.
+void AddMenu(DataSet& data, const Options& options);
+// Pictures shared by the game's cursors and the menu's.
+std::vector<uint8_t> DiscPicture(int frame, const std::string& name);
+std::vector<uint8_t> ArrowPicture(int lean, const std::string& name);
 // Test sounds, footsteps, door, music.
 void AddSounds(DataSet& data, const Options& options);
 // The scenes of demo/scenes with their pictures, sounds and speech.

@@ -24,6 +24,8 @@
 #include "scene/Persons.h"
 #include "scene/Portraits.h"
 #include "scene/Scene.h"
+#include "scene/WalkArea.h"
+#include "scene/Elements.h"
 #include "scene/SceneSounds.h"
 #include "script/Compiler.h"
 #include "script/Variables.h"
@@ -42,9 +44,10 @@ enum class Kind {
     S16,        // sample record
     Packed,     // .S22 / .PSD
     Music,      // .PMS
+    Flx,        // the main menu's animation
 };
 
-enum class Where { Resource, Global, Music };
+enum class Where { Resource, Global, Menu, Music };
 
 struct Required {
     Where where;
@@ -67,7 +70,7 @@ struct RequiredRow {
 
 inline const std::vector<RequiredRow>& RequiredTable() {
     using K = Kind;
-    constexpr Where R = Where::Resource, G = Where::Global, M = Where::Music;
+    constexpr Where R = Where::Resource, G = Where::Global, M = Where::Music, U = Where::Menu;
     static const std::vector<RequiredRow> rows = {
         // Disc cursor frames and the plain pointer.
         {R, "CD", 0, 38, 2, 2, ".BM", K::Bm, 1800},
@@ -185,6 +188,16 @@ inline const std::vector<RequiredRow>& RequiredTable() {
         {G, "N020.S22", -1, 0, 1, 0, "", K::Packed, 0},
         {G, "N030.S22", -1, 0, 1, 0, "", K::Packed, 0},
         {G, "GLOBAL.ICS", -1, 0, 1, 0, "", K::Scrambled, 0},
+        // MENU.PAK of the main menu.
+        {U, "NOLT2.BM", -1, 0, 1, 0, "", K::Bm, 0},
+        {U, "_SAMOCH1.BM", -1, 0, 1, 0, "", K::Bm, 0},
+        {U, "D1.FLX", -1, 0, 1, 0, "", K::Flx, 830000},
+        {U, "WSK0", 0, 8, 1, 1, ".BM", K::Bm, 1000},
+        {U, "CD", 0, 39, 1, 2, ".BM", K::Bm, 1800},
+        {U, "LADEN.BM", -1, 0, 1, 0, "", K::Bm, 0},
+        {U, "LOGORV.BM", -1, 0, 1, 0, "", K::Bm, 0},
+        {U, "LOGO.BM", -1, 0, 1, 0, "", K::Bm, 0},
+        {U, "LOGOQX.BM", -1, 0, 1, 0, "", K::Bm, 0},
         // The title music of the session start-up.
         {M, "TR02-22.PMS", -1, 0, 1, 0, "", K::Music, 0},
     };
@@ -263,6 +276,24 @@ inline std::string CheckMemberBytes(const std::vector<uint8_t>& b, Kind kind) {
             if (h.decodedLength < 4u * 44100 * 4) return "shorter than 4 s";
             return "";
         }
+        case Kind::Flx: {
+            // Header, then chunks {type, -, 32-bit length from the type byte}
+            // that end exactly where the file does (two bytes of padding
+            // after the last); the frame fits the menu's 66000-byte picture.
+            if (b.size() < 20) return "shorter than its header";
+            const uint32_t frames = u16(4), w = u16(6), h = u16(8);
+            if (!frames || !w || !h || 4 + 2 * w * h > 66000) return "bad header";
+            size_t at = 20;
+            uint32_t shown = 0;
+            while (at + 6 <= b.size()) {
+                const uint32_t len = uint32_t(b[at + 2] | b[at + 3] << 8 | b[at + 4] << 16 | uint32_t(b[at + 5]) << 24);
+                if (len < 6 || at + len > b.size()) return "a chunk runs past the end";
+                if (b[at] == 1 || b[at] == 2) ++shown;
+                at += len;
+            }
+            if (shown != frames) return "frame count does not match its chunks";
+            return "";
+        }
     }
     return "unknown kind";
 }
@@ -299,6 +330,8 @@ inline std::vector<std::string> CheckDataDirectory(const std::string& dir) {
     fatalExitHook = detail::ThrowCheckFatal;
     resourcePak = OpenPak((root / "RESOURCE" / "RESOURCE.PAK").c_str(), nullptr);
     globalPak = OpenPak((root / "GLOBAL.PAK").c_str(), nullptr);
+    const int32_t menuPak = OpenPak((root / "MENU.PAK").c_str(), nullptr);
+    if (menuPak < 0) fail("MENU.PAK does not open");
     if (resourcePak < 0) fail("RESOURCE/RESOURCE.PAK does not open");
     if (globalPak < 0) fail("GLOBAL.PAK does not open");
     if (!fs::is_directory(root / "SAVEGAME")) fail("no SAVEGAME directory");
@@ -307,7 +340,9 @@ inline std::vector<std::string> CheckDataDirectory(const std::string& dir) {
         std::vector<uint8_t> bytes;
         bool ok = false;
         if (r.where == Where::Music) ok = nbtools::ReadFileBytes((root / "MUSIC" / r.name).string(), bytes);
-        else ok = ReadMember(r.where == Where::Resource ? resourcePak : globalPak, r.name, bytes);
+        else
+            ok = ReadMember(r.where == Where::Resource ? resourcePak : r.where == Where::Global ? globalPak : menuPak,
+                            r.name, bytes);
         if (!ok) {
             fail(r.name + ": missing");
             continue;
@@ -353,6 +388,24 @@ inline std::vector<std::string> CheckDataDirectory(const std::string& dir) {
             fail(stem + ": the scene does not load");
         }
         for (const std::string& w : compileWarnings) fail(stem + ".MCC: " + w);
+        // Triangles with their points in ascending x; obstacle quads that
+        // were given turn clockwise (else the loader takes them for none).
+        auto ascending = [](const WalkTriangle& t) {
+            return t.points[0].x <= t.points[1].x && t.points[1].x <= t.points[2].x;
+        };
+        for (int i = 0; i < walkTriangleCount; ++i)
+            if (!ascending(walkTriangles[i])) fail(stem + ": walk triangle " + std::to_string(i) + " not in ascending x");
+        for (int a = 0; a <= sceneAreaLastIndex; ++a)
+            for (int i = 0; i < sceneAreaTriangleCount[a]; ++i)
+                if (!ascending(sceneAreaTriangles[a][i]))
+                    fail(stem + ": area " + sceneAreaNames[a] + " triangle " + std::to_string(i) +
+                         " not in ascending x");
+        for (int e = 0; e < elementCount; ++e) {
+            bool given = false;
+            for (const PathPoint& p : obstacleQuads[e].corners) given |= p.x != 0 || p.y != 0;
+            if (given && !obstacleActive[e] && !elementIsFilm[e])
+                fail(stem + ": the obstacle of " + elementNames[e] + " does not turn clockwise");
+        }
         bool pre = false, init = false;
         for (int i = 0; i < macroCount; ++i) {
             pre |= std::strcmp(macros[i].name, "PRE") == 0;

@@ -154,7 +154,7 @@ std::vector<uint8_t> Disc(int frame, const std::string& name) {
         const double a = i * PI / 6;
         c.Line(14 + 8.5 * std::cos(a), 14 + 8.5 * std::sin(a), 14 + 10 * std::cos(a), 14 + 10 * std::sin(a), 1, INK);
     }
-    const double a = frame * 2 * PI / 20 - PI / 2;
+    const double a = frame * 2 * PI / 40 - PI / 2;
     c.Line(14, 14, 14 + 8 * std::cos(a), 14 + 8 * std::sin(a), 2, Hex(0x8C2F2A));
     c.Line(14, 14, 14 + 5 * std::cos(a / 12 - PI / 2), 14 + 5 * std::sin(a / 12 - PI / 2), 2, INK);
     c.Ellipse(14, 14, 1.5, 1.5, INK);
@@ -188,7 +188,7 @@ void AddCursors(Archive& res) {
             const std::string name = Num(s.prefix, i, 2, ".BM");
             res.Add(name, ExitArrow(s.deg, i - 1, s.doorway, s.twin, name));
         }
-    for (int i = 0; i <= 38; i += 2) res.Add(Num("CD", i, 2, ".BM"), Disc(i / 2, Num("CD", i, 2, ".BM")));
+    for (int i = 0; i <= 38; i += 2) res.Add(Num("CD", i, 2, ".BM"), Disc(i, Num("CD", i, 2, ".BM")));
 }
 
 // ---- action panel ----
@@ -445,6 +445,9 @@ void AddAbout(Archive& res) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> DiscPicture(int frame, const std::string& name) { return Disc(frame, name); }
+std::vector<uint8_t> ArrowPicture(int lean, const std::string& name) { return Arrow(lean, name); }
 
 void AddInterface(DataSet& data, const Options&) {
     AddCursors(data.resource);

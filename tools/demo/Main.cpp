@@ -64,6 +64,7 @@ void WriteAll(const DataSet& data, const fs::path& out, const std::string& progr
     for (const char* d : {"RESOURCE", "ACTION", "DATA", "MUSIC", "SAVEGAME"}) fs::create_directories(out / d);
     WriteArchive(out / "RESOURCE" / "RESOURCE.PAK", data.resource);
     WriteArchive(out / "GLOBAL.PAK", data.global);
+    WriteArchive(out / "MENU.PAK", data.menu);
     for (const auto& [stem, a] : data.scenes) WriteArchive(out / "ACTION" / (stem + ".PHK"), a);
     for (const auto& [stem, a] : data.sceneData) WriteArchive(out / "DATA" / (stem + ".PH2"), a);
     for (const auto& [name, bytes] : data.music)
@@ -78,6 +79,7 @@ void CheckRequiredMembers(const DataSet& data) {
     for (const Required& r : RequiredMembers()) {
         const bool made = r.where == Where::Resource ? data.resource.Find(r.name) != nullptr
                           : r.where == Where::Global ? data.global.Find(r.name) != nullptr
+                          : r.where == Where::Menu   ? data.menu.Find(r.name) != nullptr
                                                      : data.music.count(r.name) != 0;
         if (!made) missing += " " + r.name;
     }
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
         demo::DataSet data;
         demo::AddHero(data);
         demo::AddInterface(data, options);
+        demo::AddMenu(data, options);
         demo::AddTexts(data, options);
         demo::AddSounds(data, options);
         demo::AddScenes(data, options);

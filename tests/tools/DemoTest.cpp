@@ -1,0 +1,208 @@
+// The demo data set: the directory the build made holds every member a game
+// session reads at its start and every scene loads with the game's readers;
+// every member of every archive reads as what its name says; the builder is
+// deterministic and refuses a scene whose macros do not compile cleanly.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/demo/Check.h"
+#include "tools/lib/Pak.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path DEMO_DIR = fs::path(NOLT_BINARY_DIR) / "demo";
+const fs::path BUILDER = fs::path(NOLT_BINARY_DIR) / "tools" / "nbdemo";
+
+struct BuilderRun {
+    int code = -1;
+    std::string err;
+};
+
+BuilderRun Builder(const std::string& args, const fs::path& errFile) {
+    const std::string cmd = BUILDER.string() + " " + args + " 2>" + errFile.string() + " >/dev/null";
+    BuilderRun r;
+    const int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<uint8_t> bytes;
+    if (nbtools::ReadFileBytes(errFile.string(), bytes)) r.err.assign(bytes.begin(), bytes.end());
+    return r;
+}
+
+std::string Lines(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& l : v) s += l + "\n";
+    return s;
+}
+
+// The members of an archive, read through the game's archive layer.
+std::vector<std::string> MemberNames(int32_t slot) {
+    std::vector<std::string> names;
+    const PakArchive& a = pakTable[slot];
+    for (uint32_t i = 0; i < a.count; ++i) names.push_back(a.directory[i].name);
+    return names;
+}
+
+class DemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(DEMO_DIR)) << DEMO_DIR << " is missing: build the demo_data target";
+        tmp_ = fs::temp_directory_path() / ("nolt-demo-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(tmp_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(tmp_, ec);
+    }
+    fs::path tmp_;
+};
+
+TEST_F(DemoTest, BuiltDirectoryHoldsTheSessionMembersAndScenesLoad) {
+    const std::vector<std::string> problems = demo::CheckDataDirectory(DEMO_DIR.string());
+    EXPECT_TRUE(problems.empty()) << Lines(problems);
+    for (const char* p : {"RESOURCE/RESOURCE.PAK", "GLOBAL.PAK", "ACTION/SC001.PHK", "ACTION/SC002.PHK",
+                          "ACTION/SC008B.PHK", "DATA/SC001.PH2", "MUSIC/TR02-22.PMS", "SAVEGAME"})
+        EXPECT_TRUE(fs::exists(DEMO_DIR / p)) << p;
+    EXPECT_TRUE(fs::is_symlink(DEMO_DIR / "NoltBelvari"));
+    EXPECT_EQ(fs::read_symlink(DEMO_DIR / "NoltBelvari"), fs::path("../NoltBelvari"));
+}
+
+// Every member of every archive reads as its extension says (the required
+// table names the one picture whose name does not: the plain shadow).
+TEST_F(DemoTest, EveryArchiveMemberReads) {
+    ResetFiles();
+    InstallIoErrorHandler([](int32_t, const char*) -> uint8_t { return 0; });
+    std::vector<fs::path> archives = {DEMO_DIR / "RESOURCE" / "RESOURCE.PAK", DEMO_DIR / "GLOBAL.PAK",
+                                     DEMO_DIR / "MENU.PAK"};
+    for (const char* d : {"ACTION", "DATA"})
+        for (const auto& e : fs::directory_iterator(DEMO_DIR / d)) archives.push_back(e.path());
+    std::sort(archives.begin(), archives.end());
+    const std::vector<demo::Required> required = demo::RequiredMembers();
+    size_t members = 0;
+    for (const fs::path& path : archives) {
+        SCOPED_TRACE(path.string());
+        const int32_t slot = OpenPak(path.c_str(), nullptr);
+        ASSERT_GE(slot, 0);
+        for (const std::string& name : MemberNames(slot)) {
+            const std::string ext = name.substr(name.rfind('.') + 1);
+            demo::Kind kind;
+            auto req = std::find_if(required.begin(), required.end(), [&](const auto& r) { return r.name == name; });
+            if (req != required.end()) kind = req->kind;
+            else if (ext == "BM") kind = demo::Kind::Bm;
+            else if (ext == "PBM") kind = demo::Kind::Pbm;
+            else if (ext == "S22" || ext == "PSD") kind = demo::Kind::Packed;
+            else kind = demo::Kind::Scrambled;  // the scene texts
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(demo::ReadMember(slot, name, bytes)) << name;
+            EXPECT_EQ(demo::CheckMemberBytes(bytes, kind), "") << name;
+            ++members;
+        }
+        ClosePak(slot);
+    }
+    EXPECT_GT(members, required.size());
+    CloseAllPaks();
+}
+
+// Names as the session start-up and the main menu build them: mode 2 pads
+// numbers below 10; the game reads the even disc frames, the menu all forty.
+TEST_F(DemoTest, RequiredNamesFollowTheStartUpRules) {
+    using demo::Where;
+    const std::vector<demo::Required> req = demo::RequiredMembers();
+    auto has = [&](const std::string& n, Where w) {
+        return std::any_of(req.begin(), req.end(), [&](const auto& r) { return r.name == n && r.where == w; });
+    };
+    struct Case {
+        const char* name;
+        Where where;
+        bool listed;
+    } cases[] = {{"CD00.BM", Where::Resource, true},      {"CD38.BM", Where::Resource, true},
+                 {"CD01.BM", Where::Resource, false},     {"CD39.BM", Where::Menu, true},
+                 {"WSK08.BM", Where::Resource, true},     {"WSK08.BM", Where::Menu, true},
+                 {"LUPA09.BM", Where::Resource, true},    {"BLIR00.BM", Where::Resource, true},
+                 {"M04.BM", Where::Resource, true},       {"STDN0001.BM", Where::Resource, true},
+                 {"STDN0015.BM", Where::Resource, true},  {"LEFT001.BM", Where::Resource, true},
+                 {"RIGHT15.BM", Where::Resource, true},   {"HAN10.BM", Where::Resource, true},
+                 {"FRON1.PBM", Where::Resource, true},    {"FRON01.PBM", Where::Resource, false},
+                 {"OBPL01.PBM", Where::Resource, true},   {"OBPL_7.SFB", Where::Resource, true},
+                 {"SHROT17.PBM", Where::Resource, true},  {"SH_FR12.PBM", Where::Resource, true},
+                 {"KOLT04.BM", Where::Resource, true},    {"SSST2.PBM", Where::Resource, true},
+                 {"CM316.BIN", Where::Resource, true},    {"IM312.PBM", Where::Resource, true},
+                 {"N030.S22", Where::Global, true},       {"D1.FLX", Where::Menu, true},
+                 {"TR02-22.PMS", Where::Music, true}};
+    for (const Case& c : cases) EXPECT_EQ(has(c.name, c.where), c.listed) << c.name;
+    EXPECT_EQ(std::count_if(req.begin(), req.end(),
+                            [](const auto& r) { return r.where == Where::Resource && r.name.rfind("CD", 0) == 0; }),
+              20);
+}
+
+// The check names what is missing: a resource archive without the plain
+// pointer picture.
+TEST_F(DemoTest, CheckReportsAMissingMember) {
+    ResetFiles();
+    InstallIoErrorHandler([](int32_t, const char*) -> uint8_t { return 0; });
+    const int32_t slot = OpenPak((DEMO_DIR / "RESOURCE" / "RESOURCE.PAK").c_str(), nullptr);
+    ASSERT_GE(slot, 0);
+    std::vector<nbtools::PakMember> members;
+    for (const std::string& name : MemberNames(slot)) {
+        if (name == "WSK.BM") continue;
+        nbtools::PakMember m{name, {}};
+        ASSERT_TRUE(demo::ReadMember(slot, name, m.data));
+        members.push_back(std::move(m));
+    }
+    CloseAllPaks();
+    const fs::path dir = tmp_ / "data";
+    fs::copy(DEMO_DIR, dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    ASSERT_TRUE(nbtools::WritePak((dir / "RESOURCE" / "RESOURCE.PAK").string(), members));
+    const std::vector<std::string> problems = demo::CheckDataDirectory(dir.string());
+    EXPECT_EQ(problems, std::vector<std::string>{"WSK.BM: missing"});
+}
+
+TEST_F(DemoTest, TwoBuildsGiveTheSameBytes) {
+    const std::string source = (fs::path(NOLT_SOURCE_DIR) / "demo").string();
+    for (const char* d : {"a", "b"}) {
+        const BuilderRun r = Builder("--source " + source + " --out " + (tmp_ / d).string() + " --lang E",
+                              tmp_ / (std::string(d) + ".err"));
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(tmp_ / "a")) {
+        if (!e.is_regular_file()) continue;
+        const fs::path other = tmp_ / "b" / fs::relative(e.path(), tmp_ / "a");
+        std::vector<uint8_t> x, y;
+        ASSERT_TRUE(nbtools::ReadFileBytes(e.path().string(), x));
+        ASSERT_TRUE(nbtools::ReadFileBytes(other.string(), y)) << other;
+        EXPECT_TRUE(x == y) << e.path();
+        ++files;
+    }
+    EXPECT_GE(files, 10u);
+}
+
+// A macro naming a person the scene lacks compiles with a warning; the
+// builder stops there and names the file.
+TEST_F(DemoTest, BuilderRefusesAMacroFileWithWarnings) {
+    const fs::path source = tmp_ / "src";
+    fs::copy(fs::path(NOLT_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
+    {
+        FILE* f = std::fopen((source / "scenes" / "SC002" / "SC002.MCC").c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::fputs("\n[PATRZENIE-OKNO2]\nTALK KOWAL 220 0 -\n", f);
+        std::fclose(f);
+    }
+    const BuilderRun r = Builder("--source " + source.string() + " --out " + (tmp_ / "out").string() + " --no-speech",
+                          tmp_ / "err");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("SC002.MCC"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("KOWAL"), std::string::npos) << r.err;
+}
+
+}  // namespace
