@@ -6,28 +6,6 @@
 
 namespace pending {
 
-int16_t currentAction = 0;
-int16_t savedAction = 0;
-uint8_t cursorHidden = 0;
-uint8_t cursorInactive = 0;
-uint8_t itemInUse = 0;
-uint8_t defaultRemarkPending = 0;
-uint8_t itemMacroStarted = 0;
-uint8_t walkRequested = 0;
-uint8_t heroMenuFlag = 0;
-void UpdateCursorHotPoint() {}
-void AnimateCursor() {}
-void ResetCursorAnimation() {}
-void SetActionVerb(int16_t) {}
-void ResetActionCursor() { pointerActive = 1; }
-bool ClickArea(int16_t, int16_t, bool& hitWalkArea) {
-    hitWalkArea = false;
-    return false;
-}
-bool ClickSprite(int16_t, int16_t) { return false; }
-void SayDefaultRemark() {}
-bool InventoryRequestedByClick() { return false; }
-
 float heroScale = 1.0f;
 int16_t heroMirror = 1;
 uint8_t heroTurning = 0;
@@ -97,9 +75,8 @@ int FilmStep() { return 0; }
 void FilmClose() {}
 
 void ResetPending() {
-    currentAction = savedAction = 0;
-    cursorHidden = cursorInactive = itemInUse = defaultRemarkPending = itemMacroStarted = walkRequested = 0;
-    heroMenuFlag = 0;
+    ResetHotSpots();
+    cursorHidden = 0;
     heroScale = 1.0f;
     heroMirror = 1;
     heroTurning = steppingAside = walkOwnedByMacro = heroShownInScene = 0;

@@ -9,30 +9,41 @@
 #include <cstdint>
 
 #include "engine/Pixels.h"
+#include "scene/Cursor.h"
+#include "scene/HotSpots.h"
 
 namespace pending {
 
-// ---- Cursor, hot spots and the action model (scene/HotSpots) ----
-extern int16_t currentAction;  // 0 walk .. 5 item in hand, 10-19 exits, 20/21 scroll
-extern int16_t savedAction;
-extern uint8_t cursorHidden;
-extern uint8_t cursorInactive;
-extern uint8_t itemInUse;
-extern uint8_t defaultRemarkPending;
-extern uint8_t itemMacroStarted;
-extern uint8_t walkRequested;
-extern uint8_t heroMenuFlag;  // "NOLTISMENU" = 1 at scene entry
-void UpdateCursorHotPoint();
-void AnimateCursor();
-void ResetCursorAnimation();  // the cursor animation state to its start values
-void SetActionVerb(int16_t action);
-// Shows the pointer again (pointerActive := 1).
-void ResetActionCursor();
+// ---- Cursor, hot spots and the action model: in scene/HotSpots and
+// scene/Cursor; the names stay reachable here for the game flow.
+using ::currentAction;
+using ::savedAction;
+using ::cursorHidden;
+using ::cursorInactive;
+using ::itemInUse;
+using ::defaultRemarkPending;
+using ::itemMacroStarted;
+using ::walkRequested;
+using ::heroMenuFlag;
+using ::UpdateCursorHotPoint;
+using ::AnimateCursor;
+using ::ResetCursorAnimation;
+using ::SetActionVerb;
+using ::ResetActionCursor;
+using ::SayDefaultRemark;
 // True when a macro was started; hitWalkArea: the hit was the area "WALKAREA".
-bool ClickArea(int16_t x, int16_t y, bool& hitWalkArea);
-bool ClickSprite(int16_t x, int16_t y);
-void SayDefaultRemark();
-bool InventoryRequestedByClick();
+inline bool ClickArea(int16_t x, int16_t y, bool& hitWalkArea) {
+    const bool started = ::ClickArea(x, y);
+    hitWalkArea = ::walkRequested != 0;
+    return started;
+}
+inline bool ClickSprite(int16_t, int16_t) { return ::ClickSprite(); }
+// A click on the hero asked for the inventory screen (taken once).
+inline bool InventoryRequestedByClick() {
+    const bool asked = ::openInventoryRequest != 0;
+    ::openInventoryRequest = 0;
+    return asked;
+}
 
 // ---- Hero facing, walking and drawing (scene/Hero) ----
 extern float heroScale;
