@@ -142,7 +142,7 @@ void FadedRefresh() {
         if (musicTrackNumber == EMBLEM_SCENE) LoadEmblem(n);
         if (PumpMessages()) ExitProgram("Oh!");
         // 70 ms since the mark, on the 5 ms tick counter.
-        while (tickCount.load() - mark < FADE_STEP_MS / 5) {
+        while (timersRunning.load() && tickCount.load() - mark < FADE_STEP_MS / 5) {
             if (PumpMessages()) ExitProgram("Oh!");
         }
     }
