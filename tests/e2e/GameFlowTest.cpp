@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -262,6 +263,46 @@ TEST_F(GameFlowTest, SceneDataArchiveIsOpenedWhenPresent) {
               ASSERT_GE(sceneDataPak, 0);
               EXPECT_NE(std::string(pakTable[sceneDataPak].path).find("SC001.PH2"), std::string::npos);
           })});
+}
+
+// The demo data set, when it is built: the first scene as the player sees it.
+TEST_F(GameFlowTest, DemoShowsItsFirstSceneBackground) {
+    const std::string demo = std::string(NOLT_BINARY_DIR) + "/demo/";
+    if (!std::ifstream(demo + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
+    std::snprintf(dataDir, DATA_DIR_SIZE, "%s", demo.c_str());
+    Play({Frames(10), Do([] {
+              EXPECT_STREQ(sceneScriptName, "SC001.CCG");
+              // The background member exactly as the scene archive holds it.
+              ASSERT_GT(LoadTextMember(scenePak, "SC001.CCG", true), 0);
+              ASSERT_EQ(FindTextSection("[grafiki]"), 1);
+              char name[64];
+              ASSERT_GT(ReadWord(textBuffer, name), 0);
+              if (name[std::strlen(name) - 1] == '+') name[std::strlen(name) - 1] = 0;
+              const int32_t size = GetPakFileSize(scenePak, name);
+              ASSERT_GT(size, 4);
+              std::vector<uint16_t> own(size_t(size + 1) / 2);
+              ASSERT_EQ(LoadPakFile(scenePak, name, own.data(), uint32_t(size)), 0);
+              const uint16_t w = own[0];
+              const int scroll = viewX.load();
+              const uint16_t* view = platform::LastPresentedView();
+              ASSERT_NE(view, nullptr);
+              int compared = 0, bad = 0;
+              for (int y = 0; y < VIEW_HEIGHT; ++y)
+                  for (int x = 0; x < VIEW_WIDTH; ++x) {
+                      const int sx = x + scroll;
+                      bool covered = false;
+                      for (int i = 0; i < spriteCount && !covered; ++i) {
+                          const Sprite& sp = sprites[i];
+                          covered = sp.visible && sx >= sp.x && sx < sp.x + sp.w && y >= sp.y && y < sp.y + sp.h;
+                      }
+                      if (covered) continue;
+                      ++compared;
+                      if (view[y * VIEW_WIDTH + x] != own[2 + size_t(y) * w + sx]) ++bad;
+                  }
+              EXPECT_GT(compared, VIEW_WIDTH * VIEW_HEIGHT / 2);
+              EXPECT_EQ(bad, 0);
+          })});
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors, the first: " << io_.calls[0].name;
 }
 
 }  // namespace
