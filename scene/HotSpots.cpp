@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Compositor.h"
+#include "engine/Shell.h"
 #include "engine/Sprites.h"
 #include "scene/Areas.h"
 #include "scene/Cursor.h"
@@ -63,7 +64,7 @@ int16_t ScanAreas(int16_t x, int16_t y, bool hover) {
     for (int16_t a = sceneAreaLastIndex; a >= 0; --a) {
         if (a >= MAX_AREAS || !IsPointInSceneArea(a, x, y)) continue;
         if (IsExitCursor(currentAction) && !IsOpenExitArea(a)) continue;
-        if (hover && currentAction == ACTION_WALK && sceneAreaIgnored[a]) continue;
+        if (hover && currentAction == MODE_WALK && sceneAreaIgnored[a]) continue;
         return a;
     }
     return -1;
@@ -162,10 +163,10 @@ bool StartFallbackAndInterrupt(const char* target, bool started) {
 
 void SetActionVerb(int16_t action) {
     switch (action) {
-    case ACTION_LOOK: actionVerb = "PATRZENIE"; break;
-    case ACTION_HIT: actionVerb = "UDERZENIE"; break;
-    case ACTION_SHOOT: actionVerb = "STRZELANIE"; break;
-    case ACTION_TAKE: actionVerb = "BRANIE"; break;
+    case MODE_LOOK: actionVerb = "PATRZENIE"; break;
+    case MODE_HIT: actionVerb = "UDERZENIE"; break;
+    case MODE_SHOOT: actionVerb = "STRZELANIE"; break;
+    case MODE_TAKE: actionVerb = "BRANIE"; break;
     default: actionVerb = "POKAZANIE"; break;
     }
 }
@@ -182,7 +183,7 @@ bool IsOpenExitArea(int16_t area) {
 
 bool IsPointInSceneArea(int16_t area, int16_t x, int16_t y) {
     if (area < 0 || area >= MAX_AREAS || !sceneAreaEnabled[area]) return false;
-    if (!sceneAreaOpen[area] && currentAction == ACTION_WALK) return false;
+    if (!sceneAreaOpen[area] && currentAction == MODE_WALK) return false;
     const int16_t n = sceneAreaTriangleCount[area] < MAX_AREA_TRIANGLES ? sceneAreaTriangleCount[area]
                                                                         : int16_t(MAX_AREA_TRIANGLES);
     for (int16_t t = 0; t < n; ++t) {
@@ -226,7 +227,7 @@ bool ClickSprite() {
         hitId = id;
         return true;
     };
-    if (!RunPass(1, first) && currentAction != ACTION_WALK && currentAction != ACTION_LOOK) RunPass(2, first);
+    if (!RunPass(1, first) && currentAction != MODE_WALK && currentAction != MODE_LOOK) RunPass(2, first);
     if (hitId < 0) return false;
     const char* target = SpriteTargetName(hitId);
     bool started = false;
@@ -261,7 +262,7 @@ bool HoverSprite() {
         return MacroExists(name);
     };
     if (RunPass(1, answers)) return true;
-    return currentAction != ACTION_LOOK && RunPass(2, answers);
+    return currentAction != MODE_LOOK && RunPass(2, answers);
 }
 
 const char* AreaNameUnderMouse() {
@@ -294,7 +295,7 @@ bool IsMouseInRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void ResetActionCursor() {
-    if (currentAction == ACTION_WALK) {
+    if (currentAction == MODE_WALK) {
         savedAction = 0;
         cursorImage.store(cursorFrames.walk[0]);
         SetActionVerb(0);
@@ -316,6 +317,8 @@ void ResetHotSpotsForScene() {
     defaultRemarkPending = 0;
     walkRequested = 0;
     remarkIndex = 0;
+    cursorLean = 4;
+    lastMouseX = mouseX.load();
     namedHeroSprite = -1;
     for (auto& s : namedPersonSprites) s = -1;
 }

@@ -10,20 +10,20 @@
 #include "scene/Persons.h"
 
 // currentAction values.
-constexpr int16_t ACTION_WALK = 0;
-constexpr int16_t ACTION_LOOK = 1;
-constexpr int16_t ACTION_HIT = 2;
-constexpr int16_t ACTION_SHOOT = 3;
-constexpr int16_t ACTION_TAKE = 4;
-constexpr int16_t ACTION_ITEM = 5;
-constexpr int16_t ACTION_EXIT_LEFT = 10;
-constexpr int16_t ACTION_EXIT_RIGHT = 11;
-constexpr int16_t ACTION_EXIT_DOWN = 13;
-constexpr int16_t ACTION_EXIT_IN = 14;
-constexpr int16_t ACTION_EXIT_UP = 15;
-constexpr int16_t ACTION_EXIT_OUT = 17;
-constexpr int16_t ACTION_SCROLL_LEFT = 20;
-constexpr int16_t ACTION_SCROLL_RIGHT = 21;
+constexpr int16_t MODE_WALK = 0;
+constexpr int16_t MODE_LOOK = 1;
+constexpr int16_t MODE_HIT = 2;
+constexpr int16_t MODE_SHOOT = 3;
+constexpr int16_t MODE_TAKE = 4;
+constexpr int16_t MODE_ITEM = 5;
+constexpr int16_t MODE_EXIT_LEFT = 10;
+constexpr int16_t MODE_EXIT_RIGHT = 11;
+constexpr int16_t MODE_EXIT_DOWN = 13;
+constexpr int16_t MODE_EXIT_IN = 14;
+constexpr int16_t MODE_EXIT_UP = 15;
+constexpr int16_t MODE_EXIT_OUT = 17;
+constexpr int16_t MODE_SCROLL_LEFT = 20;
+constexpr int16_t MODE_SCROLL_RIGHT = 21;
 
 constexpr int ITEM_NAME_SIZE = 30;
 constexpr int16_t DEFAULT_REMARK_COUNT = 3;
@@ -110,7 +110,7 @@ void ResetActionCursor();
 // Every area enabled, open and not ignored.
 void ResetSceneAreaFlags();
 // Scene entry: the area flags, the pending remark and walk request, the
-// remark rotation and the actor sprite names.
+// remark rotation, the actor sprite names and the walk arrow's tilt.
 void ResetHotSpotsForScene();
 
 // Tests: the action model back to its start values (hooks kept).
