@@ -94,7 +94,7 @@ void SetUpGame() {
 void ResetForScene() {
     pending::ResetHeroForScene();
     pending::ResetTalkForScene();
-    pending::defaultRemarkPending = pending::walkRequested = 0;
+    ResetHotSpotsForScene();
     itemTakingActive = 0;
     musicFactor.store(1.0f);
     musicDuckDown.store(0);

@@ -10,6 +10,7 @@
 #include "engine/Sprites.h"
 #include "engine/Timers.h"
 #include "game/GameFlow.h"
+#include "game/HotSpotBinding.h"
 #include "game/Pending.h"
 #include "game/Resources.h"
 #include "game/SceneCommands.h"
@@ -98,6 +99,7 @@ void StartGameSession() {
 
     // 14. Texts.
     FillLanguageTexts(languageCode);
+    BindHotSpotsToGame();
 
     // 15. An empty sprite list and the hero's pictures.
     {

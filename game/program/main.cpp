@@ -2,6 +2,7 @@
 #include "engine/Input.h"
 #include "engine/Shell.h"
 #include "game/GameFlow.h"
+#include "scene/Cursor.h"
 #include "sound/Device.h"
 
 int main() {
@@ -18,9 +19,10 @@ int main() {
     shellHooks.shutdownInput = ShutdownInput;
     shellHooks.acquireInput = [](int32_t mode) { AcquireInput(static_cast<uint16_t>(mode)); };
     frameKeyboard.keyPressedOnce = [](uint8_t scan) { return KeyPressedOnce(scan) != 0; };
+    shellHooks.drawCursor = DrawCursor;
     frameKeyboard.isKeyDown = [](uint8_t scan) { return IsKeyDown(scan) != 0; };
     // Still to bind as their layers arrive: installCrashHandler, guiInit
-    // (GUI), mainMenu (main menu), drawCursor, filmPresentFrame,
+    // (GUI), mainMenu (main menu), filmPresentFrame,
     // fileDialogOpen. Without a main menu the shell starts a new game.
     return WinMain();
 }
