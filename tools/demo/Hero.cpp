@@ -206,7 +206,7 @@ struct InsertionBuilder {
     void Add(const std::string& section, int facing, Arms arms, bool crouch, int frames) {
         nbtools::InsertionDef def;
         def.name = section;
-        const int w = ANIM_W + 40, hotX = w / 2;
+        const int w = ANIM_W + 80, hotX = w / 2;
         for (int i = 0; i < frames; ++i) {
             // Out and back: the gesture peaks in the middle of the run.
             const double t = std::sin(3.14159265 * (i + 0.5) / frames);
