@@ -1,0 +1,259 @@
+// The demo game runs headless in this process with scripted mouse messages:
+// the pointer sprite follows the mouse, and a click with the look cursor on
+// an element starts the element's look macro. Time is manual: every message
+// poll of the pump is one 5 ms tick, and the game's timer slots are called
+// from it as the scheduler would.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Compositor.h"
+#include "engine/Display.h"
+#include "engine/Files.h"
+#include "engine/Screen.h"
+#include "engine/Settings.h"
+#include "engine/Shell.h"
+#include "engine/Sprites.h"
+#include "engine/Text.h"
+#include "engine/Timers.h"
+#include "game/GameFlow.h"
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "scene/Cursor.h"
+#include "scene/Elements.h"
+#include "scene/GameClock.h"
+#include "scene/HotSpots.h"
+#include "scene/Refresh.h"
+#include "scene/Scene.h"
+#include "script/Runtime.h"
+#include "script/Variables.h"
+#include "support/IoRecorder.h"
+
+namespace {
+
+using Step = std::function<bool()>;  // true: go on to the next step
+
+struct Driver {
+    std::vector<Step> steps;
+    size_t next = 0;
+    int scrollMs = 0;
+    uint64_t polls = 0;
+    std::string failure;
+};
+Driver* driver = nullptr;
+
+constexpr uint64_t POLL_LIMIT = 100000;
+constexpr int16_t OPCODE_TALK = 11;
+
+void Poll() {
+    Driver& d = *driver;
+    ++d.polls;
+    platform::AdvanceManualClock(5'000'000);
+    OnMultimediaTimer(TIMER_SLOT_TICK);
+    OnMultimediaTimer(TIMER_SLOT_GAME);
+    d.scrollMs += 5;
+    if (d.scrollMs >= 14) {
+        d.scrollMs -= 14;
+        OnMultimediaTimer(TIMER_SLOT_SCROLL);
+    }
+    if (d.next < d.steps.size() && d.steps[d.next]()) ++d.next;
+    if (d.next >= d.steps.size() || d.polls > POLL_LIMIT) {
+        if (d.next < d.steps.size()) d.failure = "step " + std::to_string(d.next) + " never finished";
+        quitRequested.store(1);
+    }
+}
+
+Step Frames(uint32_t frames) {
+    auto start = std::make_shared<int64_t>(-1);
+    return [start, frames] {
+        if (*start < 0) *start = frameCounter;
+        return frameCounter >= *start + frames;
+    };
+}
+
+Step Do(std::function<void()> f) {
+    return [f] {
+        f();
+        return true;
+    };
+}
+
+void Post(platform::MsgKind kind, int32_t x = 0, int32_t y = 0) {
+    platform::WindowMessage m;
+    m.kind = kind;
+    m.x = x;
+    m.y = y;
+    platform::PostMessage(m);
+}
+
+// Moves the mouse so that the look cursor's hot point lands on (x, y).
+void PointLookCursorAt(int32_t x, int32_t y) { Post(platform::MsgKind::MouseMove, x + 4 - viewX.load(), y + 4); }
+
+const Sprite* PointerSprite() {
+    const int16_t i = FindSprite(cursorLayer);
+    return i >= 0 ? &sprites[i] : nullptr;
+}
+
+int16_t MacroIndex(const char* name) {
+    for (int16_t i = 0; i < macroCount; ++i)
+        if (std::strcmp(macros[i].name, name) == 0) return i;
+    return -1;
+}
+
+class HotSpotsDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        demo_ = std::string(NOLT_BINARY_DIR) + "/demo/";
+        if (!std::ifstream(demo_ + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
+        platform::SelectBackend(platform::Backend::Headless);
+        platform::SetManualTime(true);
+        platform::ResetWindow();
+        platform::ResetHeadlessDisplay();
+        ResetShell();
+        ResetTimers();
+        ResetDisplay();
+        ResetFiles();
+        ResetText();
+        ResetSprites();
+        ResetCompositor();
+        ResetSceneDescription();
+        ResetVariables();
+        ResetRuntime();
+        ResetGameClock();
+        ResetRefresh();
+        ResetGameFlow();
+        ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
+        ASSERT_EQ(InitTimers(PumpMessages), 0);
+        platform::ShowMainWindow();
+        for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
+        ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
+        ASSERT_EQ(SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0), 0);
+        std::snprintf(dataDir, DATA_DIR_SIZE, "%s", demo_.c_str());
+        moviesInDataDir = 1;  // the scene archives lie below the data directory
+        mainMenuChoice = 2;
+        hideSystemCursor.store(1);
+        afterPresentHook = DrawCursor;  // as the program binds it
+    }
+
+    void TearDown() override {
+        if (IsSkipped()) return;
+        platform::SetHeadlessEventSource(nullptr);
+        driver = nullptr;
+        afterPresentHook = NoAfterPresent;
+        CloseAllPaks();
+        ShutdownTimers();
+        ResetDisplay();
+        ResetTimers();
+        ResetShell();
+        ResetText();
+        platform::ResetWindow();
+        platform::ResetHeadlessDisplay();
+        platform::SetManualTime(false);
+    }
+
+    void Play(std::vector<Step> steps) {
+        Driver d;
+        d.steps = std::move(steps);
+        driver = &d;
+        platform::SetHeadlessEventSource(Poll);
+        quitRequested.store(0);
+        StartGameSession();
+        platform::SetHeadlessEventSource(nullptr);
+        driver = nullptr;
+        EXPECT_EQ(d.failure, "");
+    }
+
+    IoRecorder io_;
+    std::string demo_;
+};
+
+TEST_F(HotSpotsDemoTest, PointerFollowsTheMouseAndALookClickStartsTheElementsMacro) {
+    int32_t targetX = -1, targetY = -1;
+    int16_t lookMacro = -1;
+    Play({
+        Frames(10),
+        Do([] { Post(platform::MsgKind::MouseMove, 320, 100); }),
+        Frames(3),
+        Do([] {
+            // The walk arrow, centred on the mouse.
+            const Sprite* p = PointerSprite();
+            ASSERT_NE(p, nullptr);
+            const Picture* shown = cursorImage.load();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(p->visible);
+            EXPECT_EQ(p->x, mouseX.load() - shown->width / 2);
+            EXPECT_EQ(p->y, mouseY.load() - shown->height / 2);
+            EXPECT_EQ(hotPointX, mouseX.load() - 9);
+            EXPECT_EQ(GetVariableByName("MOUSEX"), hotPointX);
+        }),
+        Do([&] {
+            // An opaque pixel of the barrel, away from its edges.
+            const int16_t e = FindElementByName("BECZKA.BM");
+            ASSERT_GE(e, 0);
+            const int16_t i = FindSprite(uint16_t(elementSpriteIds[e]));
+            ASSERT_GE(i, 0);
+            const Sprite& s = sprites[i];
+            ASSERT_EQ(s.kind, SPRITE_KIND_PICTURE);
+            const Picture* pic = static_cast<const Picture*>(s.picture);
+            for (int y = pic->height / 4; y < pic->height * 3 / 4 && targetX < 0; ++y)
+                for (int x = pic->width / 4; x < pic->width * 3 / 4; ++x)
+                    if (pic->pixels[y * pic->width + x] != 0) {
+                        targetX = s.x + x;
+                        targetY = s.y + y;
+                        break;
+                    }
+            ASSERT_GE(targetX, 0) << "the barrel has no opaque middle";
+            lookMacro = MacroIndex("PATRZENIE-BECZKA.BM");
+            ASSERT_GE(lookMacro, 0);
+            EXPECT_NE(macroLastOpcode[lookMacro], OPCODE_TALK);
+            currentAction = MODE_LOOK;
+            SetActionVerb(MODE_LOOK);
+            PointLookCursorAt(targetX, targetY);
+        }),
+        // The change of mode zooms the cursor first.
+        [] { return cursorZooming != 0; },
+        [] { return cursorZooming == 0; },
+        Frames(3),
+        Do([&] {
+            EXPECT_EQ(hotPointX, targetX);
+            EXPECT_EQ(hotPointY, targetY);
+            const Sprite* p = PointerSprite();
+            const Picture* shown = cursorImage.load();
+            ASSERT_NE(p, nullptr);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(p->x, mouseX.load() - shown->width / 2);
+            EXPECT_EQ(cursorInactive, 0) << "the barrel answers the look cursor";
+            Post(platform::MsgKind::LButtonDown, int32_t(mouseClientX.load()), int32_t(mouseClientY.load()));
+        }),
+        Frames(3),
+        Do([&] {
+            Post(platform::MsgKind::LButtonUp, int32_t(mouseClientX.load()), int32_t(mouseClientY.load()));
+            // The look macro ran its first command, the hero's line.
+            EXPECT_EQ(macroLastOpcode[lookMacro], OPCODE_TALK);
+            EXPECT_EQ(walkRequested, 0);
+            // The pointer goes on following the mouse.
+            Post(platform::MsgKind::MouseMove, 200, 50);
+        }),
+        Frames(3),
+        Do([] {
+            const Sprite* p = PointerSprite();
+            const Picture* shown = cursorImage.load();
+            ASSERT_NE(p, nullptr);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(mouseX.load(), 200 + viewX.load());
+            EXPECT_EQ(p->x, mouseX.load() - shown->width / 2);
+            EXPECT_EQ(p->y, 50 - shown->height / 2);
+            EXPECT_EQ(hotPointX, mouseX.load() - 4);
+        }),
+    });
+}
+
+}  // namespace
