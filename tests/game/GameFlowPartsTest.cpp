@@ -1,0 +1,228 @@
+// The pieces of the game flow that stand on their own: names and paths, the
+// film test, the quick-load choice, the texts, the resource reads, the scene
+// commands and the wait for the scroll to come home.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/Fatal.h"
+#include "engine/Files.h"
+#include "engine/Settings.h"
+#include "engine/Timers.h"
+#include "game/GameFlow.h"
+#include "game/Resources.h"
+#include "game/SceneCommands.h"
+#include "game/Texts.h"
+#include "platform/Window.h"
+#include "scene/GameClock.h"
+#include "scene/Refresh.h"
+#include "scene/Scene.h"
+#include "support/IoRecorder.h"
+#include "support/ShellFixture.h"
+#include "tools/lib/Pak.h"
+#include "tools/lib/SceneFiles.h"
+
+namespace {
+
+TEST(GameFlowParts, GameOverFilmIsOutroInAnyCase) {
+    struct Case {
+        const char* name;
+        bool over;
+    };
+    for (const Case& c : {Case{"OUTRO.AVX", true}, Case{"outro.avx", true}, Case{"Outro.Avx", true},
+                          Case{"OUTRO.AVX2", false}, Case{"OUTRO", false}, Case{"INTRO.AVX", false}})
+        EXPECT_EQ(IsGameOverFilm(c.name), c.over) << c.name;
+}
+
+TEST(GameFlowParts, FilmPathNamesTheSixteenBitFilm) {
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    for (const Case& c : {Case{"FILM1.AVX", ".\\MOVIES\\FILM116.AVX"}, Case{"KONIEC", ".\\MOVIES\\KONIEC16.AVX"},
+                          Case{".X.AVX", ".\\MOVIES\\.X16.AVX"}, Case{"A.B.C", ".\\MOVIES\\A16.AVX"}}) {
+        char out[100];
+        MakeFilmPath(out, sizeof out, ".\\", c.name);
+        EXPECT_STREQ(out, c.path) << c.name;
+    }
+}
+
+TEST(GameFlowParts, QuickLoadKeyReadsTheDateOfTheName) {
+    struct Case {
+        const char* name;
+        int64_t key;
+    };
+    const int64_t jan31 = (2026 - 1900) * 525600LL + 1 * 43200 + 31 * 1440 + 10 * 60 + 5;
+    for (const Case& c : {Case{"Quick Save 2026-01-31 10-05.sav", jan31},
+                          Case{"Schnellspeichern 2026-01-31 10-05.svl", jan31},
+                          Case{"Quick Save.sav", -1},                  // too short for a date
+                          Case{"Quick Save xxxx-01-31 10-05.sav", -1},  // no number
+                          Case{"", -1}})
+        EXPECT_EQ(QuickLoadKey(c.name), c.key) << c.name;
+}
+
+TEST(GameFlowParts, QuickLoadTakesTheNewestNameAndTheFirstOnATie) {
+    const char* names[] = {"Quick Save 2026-01-30 23-59.sav", "Quick Save 2026-01-31 10-05.sav",
+                           "Quick Save 2026-02-01 10-05.sav",  // the same key as 31 January
+                           "Quick Save 2025-12-31 23-59.sav", "Quick Save broken.sav"};
+    EXPECT_EQ(PickQuickLoad(names, 5), 1);
+    const char* none[] = {"Quick Save.sav", "x"};
+    EXPECT_EQ(PickQuickLoad(none, 2), -1);
+    EXPECT_EQ(PickQuickLoad(nullptr, 0), -1);
+}
+
+TEST(GameFlowParts, SceneNamesAndTheArchiveFolder) {
+    std::snprintf(dataDir, DATA_DIR_SIZE, "%s", "D:\\GAME\\");
+    std::snprintf(config.discDir, CONFIG_DISC_DIR_SIZE, "%s", "E:\\");
+    moviesInDataDir = 1;
+    BuildSceneNames("SC001");
+    EXPECT_STREQ(sceneScriptName, "SC001.CCG");
+    EXPECT_STREQ(sceneArchiveName, "SC001.PHK");
+    EXPECT_STREQ(sceneDataName, "SC001.PH2");
+    EXPECT_STREQ(sceneArchivePath, "D:\\GAME\\ACTION\\SC001.PHK");
+    EXPECT_STREQ(sceneDataPath, "D:\\GAME\\DATA\\SC001.PH2");
+    moviesInDataDir = 0;
+    BuildSceneNames("SC008B.CCG");
+    EXPECT_STREQ(sceneScriptName, "SC008B.CCG");
+    EXPECT_STREQ(sceneArchivePath, "E:\\ACTION\\SC008B.PHK");
+    EXPECT_STREQ(sceneDataPath, "D:\\GAME\\DATA\\SC008B.PH2");
+    ResetSettings();
+    moviesInDataDir = 0;
+}
+
+TEST(GameFlowParts, TextsByLanguageWithEnglishForAnyOtherCode) {
+    struct Case {
+        char code;
+        const char* walk;
+        const char* message39;
+        const char* autosave;
+        int16_t width0;
+    };
+    for (const Case& c : {Case{'E', "Pointer", "OPEN ERROR:|", "AUTOSAVE", 280},
+                          Case{'D', "Gehe zu, Sprechen", "FEHLER BEIM \x99" "FFNEN DER DATEI:|", "AUTOSAVE", 220},
+                          Case{'P', "Wska\xA6nik", "B\x9C\x8F" "D OTWARCIA PLIKU:|", "AUTO - ZAPIS", 245},
+                          Case{'X', "Pointer", "OPEN ERROR:|", "AUTOSAVE", 280}}) {
+        FillLanguageTexts(c.code);
+        EXPECT_STREQ(verbTexts[VERB_WALK], c.walk) << c.code;
+        EXPECT_STREQ(messageTexts[39], c.message39) << c.code;
+        EXPECT_STREQ(autosaveName, c.autosave) << c.code;
+        EXPECT_EQ(defaultRemarkWidth[0], c.width0) << c.code;
+        EXPECT_STREQ(messageTexts[9], "") << c.code;
+        EXPECT_STREQ(messageTexts[18], "") << c.code;
+    }
+}
+
+TEST(GameFlowParts, NumberedNamesPadInModeTwo) {
+    EXPECT_STREQ(MakeNumberedName("SH_FR", 1, ".PBM", 2), "SH_FR01.PBM");
+    EXPECT_STREQ(MakeNumberedName("SH_FR", 12, ".PBM", 2), "SH_FR12.PBM");
+    EXPECT_STREQ(MakeNumberedName("FRON", 1, ".PBM", 1), "FRON1.PBM");
+    EXPECT_STREQ(MakeNumberedName("STDN00", 7, ".BM", 2), "STDN0007.BM");
+}
+
+struct Fatal {
+    int code;
+};
+
+TEST(GameFlowParts, ResourceLargerThanItsBufferIsAFatalDataError) {
+    ResetFiles();
+    IoRecorder io;
+    TestDir dir("resource-read");
+    ASSERT_TRUE(nbtools::WritePak(dir / "R.PAK", {{"BIG.BM", nbtools::SolidPicture(10, 10, 1)},
+                                                  {"OK.BM", nbtools::SolidPicture(2, 2, 7)}}));
+    resourcePak = OpenPak((dir / "R.PAK").c_str(), nullptr);
+    ASSERT_GE(resourcePak, 0);
+    FixedSlot<100> slot;
+    fatalExitHook = [](int code) { throw Fatal{code}; };
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(ReadResourceFile("BIG.BM", slot), Fatal);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("BIG.BM"), std::string::npos);
+    fatalExitHook = nullptr;
+    EXPECT_EQ(ReadResourceFile("OK.BM", slot), 12);
+    EXPECT_EQ(slot.picture()->width, 2);
+    EXPECT_EQ(slot.picture()->pixels[3], 7);
+    // A missing member leaves an empty picture.
+    EXPECT_LT(ReadResourceFile("NONE.BM", slot), 0);
+    EXPECT_EQ(slot.picture()->width, 0);
+    ResetFiles();
+    resourcePak = -1;
+}
+
+TEST(GameFlowParts, GotoSceneTakesTheNameUpToItsDotAndRequestsTheChange) {
+    for (const char* name : {"SC002", "SC002.MCC", "SC002.CCG"}) {
+        ResetGameFlow();
+        restoreHeroPosition = 1;
+        ScriptCommand c{};
+        std::snprintf(c.name1, sizeof c.name1, "%s", name);
+        CmdGotoScene(0, c);
+        EXPECT_STREQ(sceneScriptName, "SC002.CCG") << name;
+        EXPECT_EQ(sceneChangePending, 1) << name;
+        EXPECT_EQ(restoreHeroPosition, 0) << name;
+    }
+    ScriptCommand film{};
+    std::snprintf(film.name1, sizeof film.name1, "%s", "OUTRO.AVX");
+    CmdRunAvx(0, film);
+    EXPECT_EQ(filmRequested, 1);
+    EXPECT_STREQ(filmName, "OUTRO.AVX");
+    ScriptCommand off{};
+    CmdSaveable(0, off);
+    EXPECT_EQ(saveAllowed, 0);
+    CmdRefreshScreen(0, off);
+    EXPECT_EQ(altFadeIn.load(), 1);
+    ResetGameFlow();
+    ResetRefresh();
+}
+
+// The scroll tick is driven from the pump's message poll.
+class ScrollHomeTest : public HeadlessShell {
+protected:
+    void SetUp() override {
+        HeadlessShell::SetUp();
+        StartDisplay();
+        ResetSceneDescription();
+        ResetGameClock();
+        wideBackground.store(1);
+        ASSERT_EQ(StartTimerSlot(TIMER_SLOT_SCROLL, 14, GameScrollTick, TIMER_KIND_MULTIMEDIA), 0);
+        platform::SetHeadlessEventSource([] {
+            ++polls;
+            if (polls > 1000) quitRequested.store(1);  // a wait that never ends
+            OnMultimediaTimer(TIMER_SLOT_SCROLL);
+        });
+        polls = 0;
+    }
+    void TearDown() override {
+        platform::SetHeadlessEventSource(nullptr);
+        ResetSceneDescription();
+        ResetGameClock();
+        HeadlessShell::TearDown();
+    }
+    static int polls;
+};
+int ScrollHomeTest::polls = 0;
+
+TEST_F(ScrollHomeTest, EndsAtZeroEvenWhenAScriptRaisedTheLowerBound) {
+    sceneScrollX.store(200);
+    minScrollX.store(100);
+    ScrollHomeAndWait();
+    EXPECT_EQ(sceneScrollX.load(), 0);
+    EXPECT_EQ(minScrollX.load(), 0);
+    EXPECT_EQ(quitRequested.load(), 0u);
+    EXPECT_EQ(polls, 50);  // 4 pixels a tick
+}
+
+TEST_F(ScrollHomeTest, EndsOnAQuit) {
+    sceneScrollX.store(200);
+    quitRequested.store(1);
+    ScrollHomeAndWait();
+    EXPECT_EQ(sceneScrollX.load(), 200);
+}
+
+TEST_F(ScrollHomeTest, SceneThatCannotScrollIsHomeAtOnce) {
+    wideBackground.store(0);
+    sceneScrollX.store(40);
+    ScrollHomeAndWait();
+    EXPECT_EQ(sceneScrollX.load(), 0);
+    EXPECT_EQ(polls, 0);
+}
+
+}  // namespace
