@@ -361,3 +361,33 @@ TEST(KeyboardScanCodes, HeadlessLayoutLettersAreTheUsLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t IdlePump() { return 0; }
+
+// The poll on its own worker thread reads what the window thread queued.
+TEST(KeyboardOnItsThread, TheFortyMillisecondPollReadsTheQueue) {
+    platform::SelectBackend(platform::Backend::Headless);
+    platform::SetManualTime(false);
+    ResetTimers();
+    ResetInput();
+    ASSERT_EQ(InitTimers(IdlePump), 0);
+    ASSERT_EQ(InitInput(IdlePump), 0);
+    ASSERT_EQ(InitKeyboard(), 0);
+    AcquireInput(1);
+    OnWindowKey({4, true, false});  // A
+    OnWindowText("a");
+    // Waits for the worker (bounded: far more than a few 40 ms periods).
+    for (int i = 0; i < 500 && IsKeyDown(0x1E) == 0; ++i) platform::SleepMs(10);
+    EXPECT_EQ(IsKeyDown(0x1E), KEY_DOWN);
+    EXPECT_EQ(GetLastChar(), 'a');
+    EXPECT_EQ(KeyPressedOnce(0x1E), KEY_DOWN);
+    ShutdownInput();
+    EXPECT_EQ(timerSlotHandle[TIMER_SLOT_INPUT].load(), TIMER_SLOT_FREE);
+    ShutdownTimers();
+    ResetInput();
+    ResetTimers();
+}
+
+}  // namespace
