@@ -211,11 +211,11 @@ void UpdateCursorHotPoint() {
     const bool strip = Flag(interfaceFlags.inventoryStripOpen);
     int32_t ox = 0, oy = 0;
     switch (currentAction) {
-    case ACTION_WALK: ox = -9, oy = -12; break;
-    case ACTION_LOOK: ox = -4, oy = -4; break;
-    case ACTION_HIT: ox = -7, oy = -10; break;
-    case ACTION_SHOOT: break;
-    case ACTION_TAKE:
+    case MODE_WALK: ox = -9, oy = -12; break;
+    case MODE_LOOK: ox = -4, oy = -4; break;
+    case MODE_HIT: ox = -7, oy = -10; break;
+    case MODE_SHOOT: break;
+    case MODE_TAKE:
         if (strip) ox = -9, oy = -12;
         else ox = -10, oy = 8;
         break;
@@ -225,7 +225,7 @@ void UpdateCursorHotPoint() {
     }
     hotPointX = int16_t(mx + ox);
     hotPointY = int16_t(my + oy);
-    if (currentAction == ACTION_LOOK) BuildLookCursor(mx, my);
+    if (currentAction == MODE_LOOK) BuildLookCursor(mx, my);
     SetVariableByName("MOUSEX", uint16_t(hotPointX));
     SetVariableByName("MOUSEY", uint16_t(hotPointY));
 }
@@ -246,14 +246,14 @@ void AnimateCursor() {
         return;
     }
     switch (currentAction) {
-    case ACTION_WALK:
+    case MODE_WALK:
         if (actionable && !Flag(interfaceFlags.gameMenuOpen) && !Flag(interfaceFlags.actionPanelOpen))
             Swing(cursorLean, cursorDirection, 0, 8);
         else
             LeanWithMouse();
         ShowWalkArrow();
         break;
-    case ACTION_LOOK:
+    case MODE_LOOK:
         if (actionable) {
             ++cursorStepCounter;
             if (cursorStepCounter % 2 == 0) Swing(lookFrame, lookDirection, 9, 13);
@@ -262,27 +262,27 @@ void AnimateCursor() {
         }
         Show(lookCursorPicture->width ? lookCursorPicture : nullptr);
         break;
-    case ACTION_HIT:
+    case MODE_HIT:
         AnimateFrames(actionable, 9, 4, 4, 3, cursorFrames.hit, CURSOR_HIT_FRAMES);
         break;
-    case ACTION_TAKE:
+    case MODE_TAKE:
         AnimateFrames(actionable || Flag(interfaceFlags.nameCaptionShown), 9, 0, 4, 3, cursorFrames.take,
                       CURSOR_TAKE_FRAMES);
         break;
-    case ACTION_SHOOT:
+    case MODE_SHOOT:
         AnimateFrames(actionable, 3, 0, 10, 9, cursorFrames.shoot, CURSOR_SHOOT_FRAMES);
         break;
-    case ACTION_ITEM:
+    case MODE_ITEM:
         if (interfaceFlags.heldItemPicture) Show(*interfaceFlags.heldItemPicture);
         break;
     default:
-        if (IsExitCursor(currentAction) || currentAction == ACTION_SCROLL_LEFT ||
-            currentAction == ACTION_SCROLL_RIGHT) {
+        if (IsExitCursor(currentAction) || currentAction == MODE_SCROLL_LEFT ||
+            currentAction == MODE_SCROLL_RIGHT) {
             int16_t f = cursorFrame.load();
             Swing(f, cursorDirection, 0, 14);
             cursorFrame.store(f);
-            const Picture* const* set = currentAction >= ACTION_SCROLL_LEFT
-                                            ? cursorFrames.scroll[currentAction - ACTION_SCROLL_LEFT]
+            const Picture* const* set = currentAction >= MODE_SCROLL_LEFT
+                                            ? cursorFrames.scroll[currentAction - MODE_SCROLL_LEFT]
                                             : cursorFrames.exits[currentAction - 10];
             Show(set[f % CURSOR_EXIT_FRAMES]);
         }
@@ -296,7 +296,7 @@ void DrawCursor() {
         return;
     }
     ++cursorPresentCount;
-    if ((Flag(interfaceFlags.gameMenuOpen) || Flag(interfaceFlags.actionPopupOpen)) && currentAction == ACTION_WALK &&
+    if ((Flag(interfaceFlags.gameMenuOpen) || Flag(interfaceFlags.actionPopupOpen)) && currentAction == MODE_WALK &&
         cursorPresentCount % 3 == 0) {
         LeanWithMouse();
         ShowWalkArrow();
@@ -315,8 +315,8 @@ void DrawCursor() {
         MovePointer(mx - shown->width / 2, my - shown->height / 2, shown);
         hoverHit = 0;
         const bool hover = HoverSprite() || HoverArea(hotPointX, hotPointY);
-        const bool answers = (currentAction == ACTION_ITEM && hoverHit) ||
-                             (currentAction >= ACTION_WALK && currentAction <= ACTION_TAKE && hover);
+        const bool answers = (currentAction == MODE_ITEM && hoverHit) ||
+                             (currentAction >= MODE_WALK && currentAction <= MODE_TAKE && hover);
         cursorInactive = answers ? 0 : 1;
     } else {
         cursorInactive = 1;

@@ -137,8 +137,8 @@ protected:
     static void Hold(const char* item) {
         itemInUse = 1;
         std::snprintf(itemInUseName, ITEM_NAME_SIZE, "%s", item);
-        currentAction = ACTION_ITEM;
-        SetActionVerb(ACTION_ITEM);
+        currentAction = MODE_ITEM;
+        SetActionVerb(MODE_ITEM);
     }
     static void Act(int16_t action) {
         currentAction = action;
@@ -164,7 +164,7 @@ TEST_F(HotSpotsTest, ActionVerbs) {
 }
 
 TEST_F(HotSpotsTest, PointInAreaFollowsTheTrianglesAndTheFlags) {
-    Act(ACTION_LOOK);
+    Act(MODE_LOOK);
     EXPECT_TRUE(IsPointInSceneArea(1, DOOR_X, DOOR_Y));
     EXPECT_FALSE(IsPointInSceneArea(1, KOSZ_X, KOSZ_Y));
     EXPECT_FALSE(IsPointInSceneArea(1, 200, 100)) << "above the door's top edge";
@@ -172,7 +172,7 @@ TEST_F(HotSpotsTest, PointInAreaFollowsTheTrianglesAndTheFlags) {
     EXPECT_FALSE(IsPointInSceneArea(MAX_AREAS, DOOR_X, DOOR_Y));
     sceneAreaOpen[1] = 0;
     EXPECT_TRUE(IsPointInSceneArea(1, DOOR_X, DOOR_Y)) << "a closed area is hit outside walk mode";
-    Act(ACTION_WALK);
+    Act(MODE_WALK);
     EXPECT_FALSE(IsPointInSceneArea(1, DOOR_X, DOOR_Y));
     sceneAreaOpen[1] = 1;
     sceneAreaEnabled[1] = 0;
@@ -196,27 +196,27 @@ TEST_F(HotSpotsTest, ClickOnAreasStartsTheVerbOrItemMacro) {
         uint8_t remark;
     };
     const Case cases[] = {
-        {"look at the floor: the walk request even with a macro", ACTION_LOOK, nullptr, WALK_X, WALK_Y, {}, false,
+        {"look at the floor: the walk request even with a macro", MODE_LOOK, nullptr, WALK_X, WALK_Y, {}, false,
          1, "look-walkarea", 0},
-        {"walk on the floor: no macro, a walk request", ACTION_WALK, nullptr, WALK_X, WALK_Y, {}, false, 1, "", 0},
-        {"look at the door, above the floor", ACTION_LOOK, nullptr, DOOR_X, DOOR_Y, {}, true, 0, "look-door", 0},
-        {"a disabled door leaves the floor", ACTION_LOOK, nullptr, DOOR_X, DOOR_Y, [] { sceneAreaEnabled[1] = 0; },
+        {"walk on the floor: no macro, a walk request", MODE_WALK, nullptr, WALK_X, WALK_Y, {}, false, 1, "", 0},
+        {"look at the door, above the floor", MODE_LOOK, nullptr, DOOR_X, DOOR_Y, {}, true, 0, "look-door", 0},
+        {"a disabled door leaves the floor", MODE_LOOK, nullptr, DOOR_X, DOOR_Y, [] { sceneAreaEnabled[1] = 0; },
          false, 1, "look-walkarea", 0},
-        {"exit cursor on an open exit", ACTION_EXIT_LEFT, nullptr, EXIT_X, EXIT_Y, {}, true, 0, "show-lewo", 0},
-        {"exit cursor on a closed exit falls through to the exit below", ACTION_EXIT_LEFT, nullptr, EXIT_X, EXIT_Y,
+        {"exit cursor on an open exit", MODE_EXIT_LEFT, nullptr, EXIT_X, EXIT_Y, {}, true, 0, "show-lewo", 0},
+        {"exit cursor on a closed exit falls through to the exit below", MODE_EXIT_LEFT, nullptr, EXIT_X, EXIT_Y,
          [] { sceneAreaOpen[3] = 0; }, true, 0, "show-prawo", 0},
-        {"exit cursor: no open exit, and the door is no exit", ACTION_EXIT_LEFT, nullptr, EXIT_X, EXIT_Y,
+        {"exit cursor: no open exit, and the door is no exit", MODE_EXIT_LEFT, nullptr, EXIT_X, EXIT_Y,
          [] { sceneAreaOpen[3] = sceneAreaOpen[2] = 0; }, false, 0, "", 0},
-        {"walk mode skips closed areas", ACTION_WALK, nullptr, EXIT_X, EXIT_Y,
+        {"walk mode skips closed areas", MODE_WALK, nullptr, EXIT_X, EXIT_Y,
          [] { sceneAreaOpen[3] = sceneAreaOpen[2] = 0; }, true, 0, "show-door", 0},
-        {"look at the exit: its look macro does not exist", ACTION_LOOK, nullptr, EXIT_X, EXIT_Y, {}, false, 0, "",
+        {"look at the exit: its look macro does not exist", MODE_LOOK, nullptr, EXIT_X, EXIT_Y, {}, false, 0, "",
          0},
-        {"an item with its own macro", ACTION_ITEM, "KLUCZ", KOSZ_X, KOSZ_Y, {}, true, 0, "key-kosz", 0},
-        {"an item without a macro falls back", ACTION_ITEM, "KLUCZ", DOOR_X, DOOR_Y, {}, true, 0, "fallback-door",
+        {"an item with its own macro", MODE_ITEM, "KLUCZ", KOSZ_X, KOSZ_Y, {}, true, 0, "key-kosz", 0},
+        {"an item without a macro falls back", MODE_ITEM, "KLUCZ", DOOR_X, DOOR_Y, {}, true, 0, "fallback-door",
          0},
-        {"an item nothing takes asks for the remark", ACTION_ITEM, "GRZEBIEN", KOSZ_X, KOSZ_Y, {}, false, 0, "", 1},
-        {"no item and no macro: nothing", ACTION_LOOK, nullptr, KOSZ_X, KOSZ_Y, {}, false, 0, "", 0},
-        {"outside every area", ACTION_LOOK, nullptr, NONE_X, NONE_Y, {}, false, 0, "", 0},
+        {"an item nothing takes asks for the remark", MODE_ITEM, "GRZEBIEN", KOSZ_X, KOSZ_Y, {}, false, 0, "", 1},
+        {"no item and no macro: nothing", MODE_LOOK, nullptr, KOSZ_X, KOSZ_Y, {}, false, 0, "", 0},
+        {"outside every area", MODE_LOOK, nullptr, NONE_X, NONE_Y, {}, false, 0, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,7 +250,7 @@ TEST_F(HotSpotsTest, AClickInterruptsTheOtherMacros) {
     StartMacroByName("LONG");
     EXPECT_EQ(Ran(), "");  // OUTMACRO: it may be interrupted
     EXPECT_EQ(Ran(), "long-1");
-    Act(ACTION_LOOK);
+    Act(MODE_LOOK);
     EXPECT_TRUE(ClickArea(DOOR_X, DOOR_Y));
     const std::string ran = Ran();
     EXPECT_NE(ran.find("look-door"), std::string::npos) << ran;
@@ -260,7 +260,7 @@ TEST_F(HotSpotsTest, AClickInterruptsTheOtherMacros) {
 
 TEST_F(HotSpotsTest, ExitAreaNameUnderTheHotPoint) {
     hotPointX = EXIT_X, hotPointY = EXIT_Y;
-    Act(ACTION_WALK);
+    Act(MODE_WALK);
     EXPECT_STREQ(AreaNameUnderMouse(), "LEWO");
     sceneAreaOpen[3] = 0;
     EXPECT_STREQ(AreaNameUnderMouse(), "PRAWO");
@@ -272,12 +272,12 @@ TEST_F(HotSpotsTest, ExitAreaNameUnderTheHotPoint) {
 }
 
 TEST_F(HotSpotsTest, HoverAreaSkipsIgnoredAreasInWalkMode) {
-    Act(ACTION_LOOK);
+    Act(MODE_LOOK);
     hoverHit = 0;
     EXPECT_TRUE(HoverArea(DOOR_X, DOOR_Y));
     EXPECT_EQ(hoverHit, 1);
     EXPECT_EQ(Ran(), "") << "hovering starts nothing";
-    Act(ACTION_WALK);
+    Act(MODE_WALK);
     EXPECT_TRUE(HoverArea(DOOR_X, DOOR_Y));  // POKAZANIE-DOOR
     sceneAreaIgnored[1] = 1;
     hoverHit = 0;
@@ -375,14 +375,14 @@ TEST_F(SpriteHitTest, ClickOnSpritesByPixelAndOverlap) {
         const char* ran;
     };
     const Case cases[] = {
-        {"an opaque pixel", ACTION_LOOK, 115, 110, true, "look-chest"},
-        {"a transparent pixel misses with the look cursor", ACTION_LOOK, 104, 110, false, ""},
-        {"the hit cursor also takes the overlap", ACTION_HIT, 104, 110, true, "hit-chest"},
-        {"a walk click does not take the overlap", ACTION_WALK, 104, 110, false, ""},
-        {"on the sprite's edge (not strictly inside)", ACTION_LOOK, 100, 110, false, ""},
-        {"a mirrored palette picture: the opaque right half", ACTION_LOOK, 315, 110, true, "look-barrel"},
-        {"a mirrored palette picture: the transparent left half", ACTION_LOOK, 304, 110, false, ""},
-        {"nothing under the pointer", ACTION_LOOK, 200, 300, false, ""},
+        {"an opaque pixel", MODE_LOOK, 115, 110, true, "look-chest"},
+        {"a transparent pixel misses with the look cursor", MODE_LOOK, 104, 110, false, ""},
+        {"the hit cursor also takes the overlap", MODE_HIT, 104, 110, true, "hit-chest"},
+        {"a walk click does not take the overlap", MODE_WALK, 104, 110, false, ""},
+        {"on the sprite's edge (not strictly inside)", MODE_LOOK, 100, 110, false, ""},
+        {"a mirrored palette picture: the opaque right half", MODE_LOOK, 315, 110, true, "look-barrel"},
+        {"a mirrored palette picture: the transparent left half", MODE_LOOK, 304, 110, false, ""},
+        {"nothing under the pointer", MODE_LOOK, 200, 300, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,13 +395,13 @@ TEST_F(SpriteHitTest, ClickOnSpritesByPixelAndOverlap) {
 }
 
 TEST_F(SpriteHitTest, HoverInWalkModeUsesTheOverlap) {
-    Act(ACTION_WALK);
+    Act(MODE_WALK);
     PointAt(104, 110);
     hoverHit = 0;
     EXPECT_TRUE(HoverSprite()) << "POKAZANIE-SKRZYNIA through the overlap pass";
     EXPECT_EQ(hoverHit, 1);
     EXPECT_FALSE(ClickSprite());
-    Act(ACTION_LOOK);
+    Act(MODE_LOOK);
     hoverHit = 0;
     EXPECT_FALSE(HoverSprite()) << "the look cursor has no overlap pass";
     EXPECT_EQ(hoverHit, 0);
@@ -409,7 +409,7 @@ TEST_F(SpriteHitTest, HoverInWalkModeUsesTheOverlap) {
 }
 
 TEST_F(SpriteHitTest, HeroClickAndItemsOnSprites) {
-    Act(ACTION_LOOK);
+    Act(MODE_LOOK);
     PointAt(510, 110);
     EXPECT_TRUE(ClickSprite());
     EXPECT_EQ(Ran(), "look-nolt");
@@ -430,7 +430,7 @@ TEST_F(SpriteHitTest, HeroClickAndItemsOnSprites) {
     // The held item's own sprite is never hit.
     uint16_t held = chestId_;
     interfaceFlags.heldItemSprite = &held;
-    Act(ACTION_LOOK);
+    Act(MODE_LOOK);
     EXPECT_FALSE(ClickSprite());
 }
 
@@ -442,7 +442,7 @@ TEST_F(SpriteHitTest, PersonSpritesAnswerToThePersonsName) {
     namedPersonSprites[1] = int16_t(chestId_);  // the last match names it
     CompileSource("[PATRZENIE-BABA] CURSORAS look-baba [PATRZENIE-KOWAL] CURSORAS look-kowal");
     ResetMacroRunState();
-    Act(ACTION_LOOK);
+    Act(MODE_LOOK);
     PointAt(115, 110);
     EXPECT_TRUE(ClickSprite());
     EXPECT_EQ(Ran(), "look-baba");
@@ -456,10 +456,10 @@ TEST_F(HotSpotsTest, HotPointOffsetsByMode) {
         uint8_t strip;
         int dx, dy;
     };
-    const Case cases[] = {{ACTION_WALK, 0, -9, -12}, {ACTION_LOOK, 0, -4, -4},     {ACTION_HIT, 0, -7, -10},
-                          {ACTION_SHOOT, 0, 0, 0},   {ACTION_TAKE, 0, -10, 8},     {ACTION_TAKE, 1, -9, -12},
-                          {ACTION_ITEM, 0, 0, 0},    {ACTION_ITEM, 1, -9, -12},    {ACTION_EXIT_LEFT, 0, -9, -12},
-                          {ACTION_EXIT_OUT, 0, -9, -12}, {ACTION_SCROLL_LEFT, 0, 0, 0}};
+    const Case cases[] = {{MODE_WALK, 0, -9, -12}, {MODE_LOOK, 0, -4, -4},     {MODE_HIT, 0, -7, -10},
+                          {MODE_SHOOT, 0, 0, 0},   {MODE_TAKE, 0, -10, 8},     {MODE_TAKE, 1, -9, -12},
+                          {MODE_ITEM, 0, 0, 0},    {MODE_ITEM, 1, -9, -12},    {MODE_EXIT_LEFT, 0, -9, -12},
+                          {MODE_EXIT_OUT, 0, -9, -12}, {MODE_SCROLL_LEFT, 0, 0, 0}};
     mouseX.store(300);
     mouseY.store(200);
     for (const Case& c : cases) {
@@ -487,7 +487,7 @@ TEST_F(HotSpotsTest, LookLensShowsTheSceneUnderTheMaskAndStaysInsideIt) {
     OwnedPicture mask(10, 10, 0), lens(16, 16, 0);
     lens.at(0, 0) = 0xFFFF;  // a frame pixel
     for (int i = 0; i < CURSOR_LOOK_FRAMES; ++i) cursorFrames.mask[i] = mask.get(), cursorFrames.lens[i] = lens.get();
-    Act(ACTION_LOOK);
+    Act(MODE_LOOK);
     mouseX.store(100);
     mouseY.store(50);
     UpdateCursorHotPoint();
@@ -539,7 +539,7 @@ TEST_F(HotSpotsTest, WalkArrowLeansWithTheMouseAndSwingsWhenActionable) {
     std::vector<OwnedPicture> walk;
     for (int i = 0; i < CURSOR_WALK_FRAMES; ++i) walk.emplace_back(8, 8, uint16_t(i + 1));
     for (int i = 0; i < CURSOR_WALK_FRAMES; ++i) cursorFrames.walk[i] = walk[size_t(i)].get();
-    Act(ACTION_WALK);
+    Act(MODE_WALK);
     mouseX.store(100);
     ResetCursorAnimation();
     cursorInactive = 1;
@@ -573,7 +573,7 @@ TEST_F(HotSpotsTest, DrawCursorCentresThePictureAndZoomsAtAModeChange) {
     screenUpdateEnabled.store(1);
     OwnedPicture arrow(20, 20, 0x001F), lens(20, 20, 0xF800);
     cursorLayer = AddSprite(arrow.get(), 2000, 16.0f, 0, 0, 1024, 480, 0);
-    Act(ACTION_WALK);
+    Act(MODE_WALK);
     ResetCursorAnimation();
     cursorImage.store(arrow.get());
     mouseX.store(200);
@@ -589,7 +589,7 @@ TEST_F(HotSpotsTest, DrawCursorCentresThePictureAndZoomsAtAModeChange) {
     EXPECT_EQ(pointer.x, 290) << "the sprite follows the mouse";
 
     // Walk to look: the arrow shrinks to a quarter, then the lens grows back.
-    Act(ACTION_LOOK);
+    Act(MODE_LOOK);
     cursorImage.store(lens.get());
     std::vector<std::pair<int, bool>> shown;  // drawn width, lens shown
     for (int present = 0; present < 40 && (present == 0 || cursorZooming); ++present) {
