@@ -78,7 +78,6 @@ struct InterfaceFlags {
     const uint8_t* actionPanelOpen;
     const uint8_t* aboutBoxOpen;
     const uint8_t* nameCaptionShown;  // the caption strip shows a name (not the quick-save caption)
-    const uint8_t* menuCursorDrawing;  // menus draw the cursor while the frame loop stands still
     const Picture* const* heldItemPicture;
     const uint16_t* heldItemSprite;
     // The default remarks of the game's language (0..2) and their caption widths.
