@@ -177,9 +177,15 @@ bool OpenDisplay(bool fullScreen, int32_t width, int32_t height, bool rgb555) {
         SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowSize(window, width, height);
     }
-    // Pacing is ours (emulated vertical blanks), so no vsync here.
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    // Pacing is ours (emulated vertical blanks), so no vsync here. A window
+    // shows the view 1:1, which the software renderer copies straight to the
+    // window surface without a GL context (a software GL costs a core's third
+    // for the same copy); full screen scales, so it prefers the GPU.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    const Uint32 first = fullScreen ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+    const Uint32 second = fullScreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    renderer = SDL_CreateRenderer(window, -1, first);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, second);
     if (!renderer) return false;
     SDL_RenderSetLogicalSize(renderer, width, height);
     texture = SDL_CreateTexture(renderer, rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565,
