@@ -1,4 +1,5 @@
 #include "engine/Display.h"
+#include "engine/Fonts.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -298,13 +299,23 @@ void DrawDebugText(int32_t x, int32_t y, const char* format, ...) {
     y += viewY.load();
     int32_t len = static_cast<int32_t>(std::strlen(text));
     // The black box under the text, clipped to the buffer.
-    // TODO(fonts): write the text in the bitmap font once it exists.
     int32_t x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
     int32_t x1 = x + 10 * len, y1 = y + 15;
     if (x1 > bufferWidth) x1 = bufferWidth;
     if (y1 > bufferHeight) y1 = bufferHeight;
     for (int32_t row = y0; row < y1; ++row)
         for (int32_t col = x0; col < x1; ++col) drawPixels[static_cast<size_t>(row) * drawPitch + col] = 0;
+    // Yellow text, only where all of it fits the buffer. An x above 10000
+    // asks for the large font at x - 10000 (the box then lies off screen).
+    int font = 1;  // small
+    if (x > 10000) {
+        x -= 10000;
+        font = FONT_LARGE;
+    }
+    constexpr int32_t GLYPH_ROOM = 20;
+    if (x >= 0 && y >= 0 && y + GLYPH_ROOM <= bufferHeight && x + TextWidth(font, text) <= bufferWidth)
+        DrawText(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, screenIs555 ? 0x7FE0 : 0xFFE0,
+                 static_cast<uint16_t>(drawPitch), font, text, drawPixels);
 }
 
 void ResetDisplay() {

@@ -195,4 +195,22 @@ TEST_F(DisplayTest, DebugTextBoxIsClipped) {
     EXPECT_EQ(drawPixels[5], 0xFFFF);
 }
 
+TEST_F(DisplayTest, DebugTextIsWrittenInYellow) {
+    StartDisplay();
+    auto yellowIn = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        int n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) n += drawPixels[y * 1024 + x] == 0xFFE0;
+        return n;
+    };
+    std::fill(drawPixels, drawPixels + 1024 * 480, 0x001F);
+    DrawDebugText(10, 40, "%s ---> %s", "INIT", "WALKTO");
+    EXPECT_GT(yellowIn(10, 40, 300, 60), 0);
+    EXPECT_EQ(drawPixels[40 * 1024 + 9], 0x001F);
+    // The large-font form draws its text without the box.
+    std::fill(drawPixels, drawPixels + 1024 * 480, 0x001F);
+    DrawDebugText(10005, 100, "M");
+    EXPECT_GT(yellowIn(5, 100, 40, 125), 0);
+}
+
 }  // namespace
