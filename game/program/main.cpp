@@ -1,8 +1,10 @@
 // The NoltBelvari program: binds the layers that exist to the shell and runs it.
+#include "engine/Display.h"
 #include "engine/Input.h"
 #include "engine/Shell.h"
 #include "game/GameFlow.h"
 #include "scene/Cursor.h"
+#include "script/Compiler.h"
 #include "sound/Device.h"
 
 int main() {
@@ -20,6 +22,10 @@ int main() {
     shellHooks.acquireInput = [](int32_t mode) { AcquireInput(static_cast<uint16_t>(mode)); };
     frameKeyboard.keyPressedOnce = [](uint8_t scan) { return KeyPressedOnce(scan) != 0; };
     shellHooks.drawCursor = DrawCursor;
+    // 'M' typed last shows each command as the scene's macros compile.
+    macroCompileTraceHook = [](const char* macroName, const char* keyword) {
+        if (GetLastChar() == 'M') DrawDebugText(10, 40, "%s ---> %s", macroName, keyword);
+    };
     frameKeyboard.isKeyDown = [](uint8_t scan) { return IsKeyDown(scan) != 0; };
     // Still to bind as their layers arrive: installCrashHandler, guiInit
     // (GUI), mainMenu (main menu), filmPresentFrame,
