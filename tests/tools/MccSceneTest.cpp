@@ -2,6 +2,8 @@
 // tables, as the game's scene load compiles it.
 #include <gtest/gtest.h>
 
+#include "support/MccRun.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,24 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    std::string out;
-    int code;
-};
-
-ToolRun RunMcc(const std::string& args) {
-    const std::string cmd = std::string(NOLT_BINARY_DIR) + "/tools/nbdata mcc " + args + " 2>/dev/null";
-    ToolRun r{"", -1};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 class MccSceneTest : public ::testing::Test {
 protected:

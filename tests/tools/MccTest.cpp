@@ -2,6 +2,8 @@
 // error's line and exit code.
 #include <gtest/gtest.h>
 
+#include "support/MccRun.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,24 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    std::string out;
-    int code;
-};
-
-ToolRun RunTool(const std::string& args) {
-    const std::string cmd = std::string(NOLT_BINARY_DIR) + "/tools/nbdata mcc " + args + " 2>/dev/null";
-    ToolRun r{"", -1};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 class MccTest : public ::testing::Test {
 protected:
@@ -58,23 +42,23 @@ TEST_F(MccTest, DumpsScrambledAndPlainFiles) {
         "0 94 LOCK name1= name2= a=0,0,0,0,0,0,0 value=0 option=-\n"
         "1 10 HIDE name1=KOWAL name2= a=-1,0,0,0,0,0,0 value=0 option=-\n"
         "warning: 1 HIDE: unknown person 'KOWAL' in macro INIT\n";
-    ToolRun scrambled = RunTool(Write("S.MCC", nbtools::Scrambled(source)));
+    ToolRun scrambled = RunMcc(Write("S.MCC", nbtools::Scrambled(source)));
     EXPECT_EQ(scrambled.code, 0);
     EXPECT_EQ(scrambled.out, expected);
-    ToolRun plain = RunTool(Write("P.MCC", nbtools::BytesOf(source)) + " --plain");
+    ToolRun plain = RunMcc(Write("P.MCC", nbtools::BytesOf(source)) + " --plain");
     EXPECT_EQ(plain.code, 0);
     EXPECT_EQ(plain.out, expected);
 }
 
 TEST_F(MccTest, CompileErrorsKeepTheirLineAndCode) {
-    ToolRun endif = RunTool(Write("E.MCC", nbtools::BytesOf("[A] ENDIF")) + " --plain");
+    ToolRun endif = RunMcc(Write("E.MCC", nbtools::BytesOf("[A] ENDIF")) + " --plain");
     EXPECT_EQ(endif.code, 1);
     EXPECT_EQ(endif.out, "Brak If do EndIf\n");
     std::string many = "[A]";
     for (int i = 0; i < 1500; ++i) many += " LOCK";
-    ToolRun limit = RunTool(Write("L.MCC", nbtools::BytesOf(many)) + " --plain");
+    ToolRun limit = RunMcc(Write("L.MCC", nbtools::BytesOf(many)) + " --plain");
     EXPECT_EQ(limit.code, 1);
     EXPECT_EQ(limit.out, "Macros Error\nKomend : 1500\nMakr   : 1\n");
-    EXPECT_EQ(RunTool("").code, 2);
-    EXPECT_EQ(RunTool((dir / "missing.mcc").string()).code, 1);
+    EXPECT_EQ(RunMcc("").code, 2);
+    EXPECT_EQ(RunMcc((dir / "missing.mcc").string()).code, 1);
 }
