@@ -36,58 +36,13 @@
 #include "script/Variables.h"
 #include "support/GameData.h"
 #include "support/IoRecorder.h"
+#include "support/SessionDriver.h"
 #include "tools/lib/Pak.h"
 #include "tools/lib/SceneFiles.h"
 
 namespace {
 
-using Step = std::function<bool()>;  // true: go on to the next step
-
-struct Driver {
-    std::vector<Step> steps;
-    size_t next = 0;
-    bool clockOn = true;
-    int scrollMs = 0;
-    uint64_t polls = 0;
-    std::string failure;
-};
-Driver* driver = nullptr;
-
-constexpr uint64_t POLL_LIMIT = 200000;  // far beyond what the steps need
-
-void Poll() {
-    Driver& d = *driver;
-    ++d.polls;
-    platform::AdvanceManualClock(5'000'000);
-    OnMultimediaTimer(TIMER_SLOT_TICK);
-    if (d.clockOn) OnMultimediaTimer(TIMER_SLOT_GAME);
-    d.scrollMs += 5;
-    if (d.scrollMs >= 14) {
-        d.scrollMs -= 14;
-        OnMultimediaTimer(TIMER_SLOT_SCROLL);
-    }
-    if (d.next < d.steps.size() && d.steps[d.next]()) ++d.next;
-    if (d.next >= d.steps.size() || d.polls > POLL_LIMIT) {
-        if (d.next < d.steps.size()) d.failure = "step " + std::to_string(d.next) + " never finished";
-        quitRequested.store(1);
-    }
-}
-
-// Waits until frames more frames have run.
-Step Frames(uint32_t frames) {
-    auto start = std::make_shared<int64_t>(-1);
-    return [start, frames] {
-        if (*start < 0) *start = frameCounter;
-        return frameCounter >= *start + frames;
-    };
-}
-
-Step Do(std::function<void()> f) {
-    return [f] {
-        f();
-        return true;
-    };
-}
+using namespace session;
 
 // Pixels of the presented view that differ from the scene background at the
 // view's scroll, outside the rectangle that a sprite covers.

@@ -36,55 +36,13 @@
 #include "script/Runtime.h"
 #include "script/Variables.h"
 #include "support/IoRecorder.h"
+#include "support/SessionDriver.h"
 
 namespace {
 
-using Step = std::function<bool()>;  // true: go on to the next step
+using namespace session;
 
-struct Driver {
-    std::vector<Step> steps;
-    size_t next = 0;
-    int scrollMs = 0;
-    uint64_t polls = 0;
-    std::string failure;
-};
-Driver* driver = nullptr;
-
-constexpr uint64_t POLL_LIMIT = 100000;
 constexpr int16_t OPCODE_TALK = 11;
-
-void Poll() {
-    Driver& d = *driver;
-    ++d.polls;
-    platform::AdvanceManualClock(5'000'000);
-    OnMultimediaTimer(TIMER_SLOT_TICK);
-    OnMultimediaTimer(TIMER_SLOT_GAME);
-    d.scrollMs += 5;
-    if (d.scrollMs >= 14) {
-        d.scrollMs -= 14;
-        OnMultimediaTimer(TIMER_SLOT_SCROLL);
-    }
-    if (d.next < d.steps.size() && d.steps[d.next]()) ++d.next;
-    if (d.next >= d.steps.size() || d.polls > POLL_LIMIT) {
-        if (d.next < d.steps.size()) d.failure = "step " + std::to_string(d.next) + " never finished";
-        quitRequested.store(1);
-    }
-}
-
-Step Frames(uint32_t frames) {
-    auto start = std::make_shared<int64_t>(-1);
-    return [start, frames] {
-        if (*start < 0) *start = frameCounter;
-        return frameCounter >= *start + frames;
-    };
-}
-
-Step Do(std::function<void()> f) {
-    return [f] {
-        f();
-        return true;
-    };
-}
 
 void Post(platform::MsgKind kind, int32_t x = 0, int32_t y = 0) {
     platform::WindowMessage m;
@@ -161,6 +119,7 @@ protected:
 
     void Play(std::vector<Step> steps) {
         Driver d;
+        d.pollLimit = 100000;
         d.steps = std::move(steps);
         driver = &d;
         platform::SetHeadlessEventSource(Poll);
