@@ -66,63 +66,18 @@ protected:
     GameFlowTest() : dir_("game-flow") {}
 
     void SetUp() override {
-        platform::SelectBackend(platform::Backend::Headless);
-        platform::SetManualTime(true);
-        platform::ResetWindow();
-        platform::ResetHeadlessDisplay();
-        ResetShell();
-        ResetTimers();
-        ResetDisplay();
-        ResetFiles();
-        ResetText();
-        ResetSprites();
-        ResetCompositor();
-        ResetSceneDescription();
-        ResetVariables();
-        ResetRuntime();
-        ResetGameClock();
-        ResetRefresh();
-        ResetGameFlow();
-        ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
-        ASSERT_EQ(InitTimers(PumpMessages), 0);
-        platform::ShowMainWindow();
-        for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
-        ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
-        ASSERT_EQ(SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0), 0);
         root_ = dir_.path() + "/";
-        std::snprintf(dataDir, DATA_DIR_SIZE, "%s", root_.c_str());
-        moviesInDataDir = 1;
-        mainMenuChoice = 2;
+        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_));
         ASSERT_TRUE(testsupport::WriteGameData(root_, testsupport::TestScenes()));
     }
 
     void TearDown() override {
-        platform::SetHeadlessEventSource(nullptr);
         resourceReadHook = nullptr;
-        driver = nullptr;
-        CloseAllPaks();
-        ShutdownTimers();
-        ResetDisplay();
-        ResetTimers();
-        ResetShell();
-        ResetText();
-        platform::ResetWindow();
-        platform::ResetHeadlessDisplay();
-        platform::SetManualTime(false);
+        StopHeadlessShell();
     }
 
     // One game from the start to the quit after the last step.
-    void Play(std::vector<Step> steps) {
-        Driver d;
-        d.steps = std::move(steps);
-        driver = &d;
-        platform::SetHeadlessEventSource(Poll);
-        quitRequested.store(0);
-        StartGameSession();
-        platform::SetHeadlessEventSource(nullptr);
-        driver = nullptr;
-        EXPECT_EQ(d.failure, "");
-    }
+    void Play(std::vector<Step> steps) { EXPECT_EQ(PlaySession(std::move(steps)), ""); }
 
     IoRecorder io_;  // any file the game misses is declined and recorded
     TestDir dir_;

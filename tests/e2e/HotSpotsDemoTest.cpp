@@ -71,64 +71,18 @@ protected:
     void SetUp() override {
         demo_ = std::string(NOLT_BINARY_DIR) + "/demo/";
         if (!std::ifstream(demo_ + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
-        platform::SelectBackend(platform::Backend::Headless);
-        platform::SetManualTime(true);
-        platform::ResetWindow();
-        platform::ResetHeadlessDisplay();
-        ResetShell();
-        ResetTimers();
-        ResetDisplay();
-        ResetFiles();
-        ResetText();
-        ResetSprites();
-        ResetCompositor();
-        ResetSceneDescription();
-        ResetVariables();
-        ResetRuntime();
-        ResetGameClock();
-        ResetRefresh();
-        ResetGameFlow();
-        ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
-        ASSERT_EQ(InitTimers(PumpMessages), 0);
-        platform::ShowMainWindow();
-        for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
-        ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
-        ASSERT_EQ(SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0), 0);
-        std::snprintf(dataDir, DATA_DIR_SIZE, "%s", demo_.c_str());
-        moviesInDataDir = 1;  // the scene archives lie below the data directory
-        mainMenuChoice = 2;
+        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(demo_));
         hideSystemCursor.store(1);
         afterPresentHook = DrawCursor;  // as the program binds it
     }
 
     void TearDown() override {
         if (IsSkipped()) return;
-        platform::SetHeadlessEventSource(nullptr);
-        driver = nullptr;
         afterPresentHook = NoAfterPresent;
-        CloseAllPaks();
-        ShutdownTimers();
-        ResetDisplay();
-        ResetTimers();
-        ResetShell();
-        ResetText();
-        platform::ResetWindow();
-        platform::ResetHeadlessDisplay();
-        platform::SetManualTime(false);
+        StopHeadlessShell();
     }
 
-    void Play(std::vector<Step> steps) {
-        Driver d;
-        d.pollLimit = 100000;
-        d.steps = std::move(steps);
-        driver = &d;
-        platform::SetHeadlessEventSource(Poll);
-        quitRequested.store(0);
-        StartGameSession();
-        platform::SetHeadlessEventSource(nullptr);
-        driver = nullptr;
-        EXPECT_EQ(d.failure, "");
-    }
+    void Play(std::vector<Step> steps) { EXPECT_EQ(PlaySession(std::move(steps), 100000), ""); }
 
     IoRecorder io_;
     std::string demo_;

@@ -10,10 +10,28 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/Compositor.h"
+#include "engine/Display.h"
+#include "engine/Files.h"
+#include "engine/Settings.h"
 #include "engine/Shell.h"
+#include "engine/Sprites.h"
+#include "engine/Text.h"
 #include "engine/Timers.h"
 #include "game/GameFlow.h"
 #include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "scene/GameClock.h"
+#include "scene/Refresh.h"
+#include "scene/Scene.h"
+#include "script/Runtime.h"
+#include "script/Variables.h"
 
 namespace session {
 
@@ -62,6 +80,67 @@ inline Step Do(std::function<void()> f) {
         f();
         return true;
     };
+}
+
+// Everything a game session needs before StartGameSession, on the headless
+// backend in manual time, with the data directory given (ending in '/').
+// Check it with ASSERT_NO_FATAL_FAILURE.
+inline void StartHeadlessShell(const std::string& dataDirectory) {
+    platform::SelectBackend(platform::Backend::Headless);
+    platform::SetManualTime(true);
+    platform::ResetWindow();
+    platform::ResetHeadlessDisplay();
+    ResetShell();
+    ResetTimers();
+    ResetDisplay();
+    ResetFiles();
+    ResetText();
+    ResetSprites();
+    ResetCompositor();
+    ResetSceneDescription();
+    ResetVariables();
+    ResetRuntime();
+    ResetGameClock();
+    ResetRefresh();
+    ResetGameFlow();
+    ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
+    ASSERT_EQ(InitTimers(PumpMessages), 0);
+    platform::ShowMainWindow();
+    for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
+    ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
+    ASSERT_EQ(SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0), 0);
+    std::snprintf(dataDir, DATA_DIR_SIZE, "%s", dataDirectory.c_str());
+    moviesInDataDir = 1;  // the scene archives lie below the data directory
+    mainMenuChoice = 2;
+}
+
+inline void StopHeadlessShell() {
+    platform::SetHeadlessEventSource(nullptr);
+    driver = nullptr;
+    CloseAllPaks();
+    ShutdownTimers();
+    ResetDisplay();
+    ResetTimers();
+    ResetShell();
+    ResetText();
+    platform::ResetWindow();
+    platform::ResetHeadlessDisplay();
+    platform::SetManualTime(false);
+}
+
+// One game from the start to the quit after the last step; the failure of a
+// step that never finished, or "".
+inline std::string PlaySession(std::vector<Step> steps, uint64_t pollLimit = 200000) {
+    Driver d;
+    d.pollLimit = pollLimit;
+    d.steps = std::move(steps);
+    driver = &d;
+    platform::SetHeadlessEventSource(Poll);
+    quitRequested.store(0);
+    StartGameSession();
+    platform::SetHeadlessEventSource(nullptr);
+    driver = nullptr;
+    return d.failure;
 }
 
 }  // namespace session
