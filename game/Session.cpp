@@ -14,7 +14,9 @@
 #include "game/Pending.h"
 #include "game/Resources.h"
 #include "game/SceneCommands.h"
+#include "game/SceneStateCommands.h"
 #include "game/Texts.h"
+#include "game/WorldCommands.h"
 #include "game/WorkPool.h"
 #include "scene/Animas.h"
 #include "scene/GameClock.h"
@@ -67,6 +69,8 @@ void StartGameSession() {
     // 1. The pool and its areas.
     SetUpWorkPool();
     RegisterSceneCycleCommands();
+    RegisterWorldCommands();
+    RegisterSceneStateCommands();
 
     // 2. Game flags.
     pointerActive = 1;
