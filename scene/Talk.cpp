@@ -25,8 +25,8 @@ float mouthStepTicks = 0;
 float nextMouthTick = 0;
 uint8_t lipSyncSequence[LIP_SYNC_CAPACITY];
 uint16_t lipSyncLength = 0;
-uint8_t blinking = 0;
-int8_t blinkStep = 0;
+uint8_t talkBlinking = 0;
+int8_t talkBlinkStep = 0;
 int16_t talkOwnerMacro = -1;
 uint8_t talkNoWait = 0;
 uint8_t leftCaption = 0;
@@ -55,7 +55,7 @@ void ShowTalkCaptionAt(int16_t, int16_t, int16_t, const char*) {}
 void HideTalkCaption() {}
 int16_t WrapCaptionText(int16_t, const char*, int16_t) { return 1; }
 void RenderCaption(int16_t, int16_t, int16_t, uint16_t, uint16_t, const char*, int16_t) {}
-bool PrepareTalk(const char*, const char*, uint8_t, float) { return false; }
+bool PrepareTalk(const char*, const char*, uint8_t, uint16_t, float) { return false; }
 void SayRemark(const char*, int16_t, char, const char*) {}
 bool PortraitShown() { return leftPortraitPerson != -1 || rightPortraitPerson != -1; }
 void ResetTalkForScene() {}

@@ -52,8 +52,9 @@ extern float mouthStepTicks;  // clock passes per lip-sync entry
 extern float nextMouthTick;   // clock pass at which the next step is due
 extern uint8_t lipSyncSequence[LIP_SYNC_CAPACITY];
 extern uint16_t lipSyncLength;
-extern uint8_t blinking;
-extern int8_t blinkStep;
+// The talking face's own blink (eye pictures 0, 1, 2, 1, 0), step 0..4.
+extern uint8_t talkBlinking;
+extern int8_t talkBlinkStep;
 extern int16_t talkOwnerMacro;  // -1 none
 extern uint8_t talkNoWait;      // the owner goes on while the talk runs
 extern uint8_t leftCaption;     // the caption belongs to the speaker on that side
@@ -81,7 +82,9 @@ void HideFace(char side);
 // One lip-sync step (the frame loop calls it when talkTicks >= nextMouthTick
 // and then adds mouthStepTicks to nextMouthTick).
 void UpdateTalkingFace();
-// The frame loop's face pacing: UpdateTalkingFace when the step is due.
+// The frame loop's face pacing (the hero pass calls it): while faceTalking,
+// UpdateTalkingFace each time talkTicks reaches nextMouthTick. While
+// faceTalking the panel of talkingSide is redrawn here, not by the idle blink.
 void TalkingFacePass();
 
 // Caption whose top is at y, centred on x (scene coordinates for x).
@@ -98,9 +101,9 @@ void RenderCaption(int16_t x, int16_t y, int16_t width, uint16_t colour1, uint16
 
 // The shared start of every talk: a running caption hidden and the face
 // stopped, the words, the caption timer, the speech on channel (1 left, 2
-// right) and the lip sync from it, the mouth step from stepFactor (0.013 or
-// 0.014 seconds per entry). True when speech plays.
-bool PrepareTalk(const char* text, const char* speech, uint8_t channel, float stepFactor);
+// right) at level (above 100: GLOBAL.PAK too) and the lip sync from it, the
+// mouth step from stepFactor (0.013 or 0.014). True when speech plays.
+bool PrepareTalk(const char* text, const char* speech, uint8_t channel, uint16_t level, float stepFactor);
 // The hero's default remark: the face on side, caption and speech.
 void SayRemark(const char* text, int16_t width, char side, const char* speech);
 
