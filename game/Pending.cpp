@@ -37,24 +37,6 @@ void ResetTalkForScene() {}
 void DropTalkSprites() {}
 void SpeakChosenDialogueLine() {}
 
-uint8_t actionPanelOpen = 0;
-void CreateInterfaceSprites() {}
-void RemoveInterfaceSprites() {}
-void HideInterfaceSprites() { actionPanelOpen = 0; }
-void ParkInterfaceSprites() {}
-void InterfacePanelStep() {}
-void MoveHeldItemFrame() {}
-void ClearInventory() {}
-void ResetAction() {
-    itemInUse = 0;
-    currentAction = 0;
-    savedAction = 0;
-}
-void AddCursorItemToInventory() {}
-void RunInGameMenu() {}
-void RunInventoryScreen() {}
-bool InventoryScreenRequested() { return false; }
-
 uint8_t newGameRequested = 0;
 uint8_t optionsMenuRequested = 0;
 void QuitConfirm() {}
@@ -82,7 +64,8 @@ void ResetPending() {
     heroTurning = steppingAside = walkOwnedByMacro = heroShownInScene = 0;
     walkAllowed = heroShadowsOn = 1;
     talkActive = dialogActive = captionShown = captionFadeState = portraitShown = 0;
-    actionPanelOpen = 0;
+    ResetInterface();
+    ResetInventory();
     newGameRequested = optionsMenuRequested = 0;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "engine/Pixels.h"
+#include "game/Interface.h"
+#include "game/Inventory.h"
 #include "scene/Cursor.h"
 #include "scene/HotSpots.h"
 
@@ -80,20 +82,20 @@ void DropTalkSprites();  // talk caption, portraits, dialogue options
 // The chosen line is spoken (the dialogue-choice step of the frame).
 void SpeakChosenDialogueLine();
 
-// ---- Action panel, inventory and popups (game/Interface, game/Inventory) ----
-extern uint8_t actionPanelOpen;
-void CreateInterfaceSprites();
-void RemoveInterfaceSprites();
-void HideInterfaceSprites();
-void ParkInterfaceSprites();  // held-item frame to (0, 500), panel to (0, -200)
-void InterfacePanelStep();    // exit cursors, Esc, right button, panel clicks
-void MoveHeldItemFrame();     // the held-item frame follows the pointer
-void ClearInventory();
-void ResetAction();
-void AddCursorItemToInventory();
-void RunInGameMenu();
-void RunInventoryScreen();
-bool InventoryScreenRequested();
+// ---- Action panel, inventory and popups: in game/Interface and game/Inventory ----
+using ::actionPanelOpen;
+using ::CreateInterfaceSprites;
+using ::RemoveInterfaceSprites;
+using ::HideInterfaceSprites;
+using ::ParkInterfaceSprites;
+using ::InterfacePanelStep;
+using ::MoveHeldItemFrame;
+using ::ClearInventory;
+using ::ResetAction;
+using ::AddCursorItemToInventory;
+using ::RunInGameMenu;
+using ::RunInventoryScreen;
+using ::InventoryScreenRequested;
 
 // ---- In-game menus (game/Menus) ----
 extern uint8_t newGameRequested;

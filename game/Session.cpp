@@ -11,6 +11,7 @@
 #include "engine/Timers.h"
 #include "game/GameFlow.h"
 #include "game/HotSpotBinding.h"
+#include "game/Interface.h"
 #include "game/Pending.h"
 #include "game/Resources.h"
 #include "game/SceneCommands.h"
@@ -104,6 +105,7 @@ void StartGameSession() {
     // 14. Texts.
     FillLanguageTexts(languageCode);
     BindHotSpotsToGame();
+    BindInterfaceToGame();
 
     // 15. An empty sprite list and the hero's pictures.
     {
