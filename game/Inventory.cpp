@@ -2,12 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/Geometry.h"
+#include "engine/GuiPoll.h"
+#include "engine/Input.h"
+#include "engine/Shell.h"
 #include "engine/Sprites.h"
 #include "game/Interface.h"
+#include "game/Texts.h"
 #include "game/WorkPool.h"
 #include "scene/Elements.h"
+#include "scene/GameClock.h"
+#include "scene/Scene.h"
 #include "scene/HotSpots.h"
 #include "script/Variables.h"
 
@@ -20,6 +27,9 @@ InventoryIcon heldItemIcon;
 uint8_t popupOpen = 0;
 
 namespace {
+
+constexpr uint8_t SCAN_PAD_ENTER = 0x9C;
+constexpr uint8_t SCAN_ESCAPE = 1;
 
 // A picture that fits an icon: w x h within 1768 pixels.
 bool FitsIcon(uint32_t w, uint32_t h) { return uint64_t(w) * h <= INVENTORY_ICON_PIXELS; }
@@ -165,9 +175,62 @@ void HideInterfaceSprites() {
     actionPanelOpen = 0;
 }
 
-void ActionMenu(int16_t, int16_t) {}
+void ActionMenu(int16_t x, int16_t y) {
+    const uint8_t scrolling = edgeScrolling.load();
+    const int16_t direction = scrollDirection.load();
+    edgeScrolling.store(0);
+    scrollDirection.store(0);
+    popupOpen = 1;
+    const bool gun = GetVariable(gunVarIndex) == 1;
+    std::string list = std::string(verbTexts[VERB_WALK]) + "|" + verbTexts[VERB_TAKE] + "|" + verbTexts[VERB_HIT] +
+                       "|" + verbTexts[VERB_LOOK];
+    if (gun) list += std::string("|") + verbTexts[VERB_GUN];
+    const uint16_t window = GuiOpenButtonListNoExit(x, y, list.c_str(), 0, verbTexts[VERB_MENU_CAPTION]);
+    const char* label = GuiRunButtonList(window);
+    const std::string chosen = label ? label : "";
+    GuiCloseWindow(window);
+    struct Entry {
+        VerbText text;
+        int16_t action;
+    };
+    static const Entry entries[] = {
+        {VERB_WALK, MODE_WALK}, {VERB_TAKE, MODE_TAKE}, {VERB_HIT, MODE_HIT}, {VERB_LOOK, MODE_LOOK}, {VERB_GUN, MODE_SHOOT}};
+    for (const Entry& e : entries)
+        if (!chosen.empty() && chosen == verbTexts[e.text] && (e.text != VERB_GUN || gun)) {
+            currentAction = e.action;
+            break;
+        }
+    savedAction = currentAction;
+    SetActionVerb(currentAction);
+    edgeScrolling.store(scrolling);
+    scrollDirection.store(direction);
+    popupOpen = 0;
+}
 
-int GameOverMenu() { return 0; }
+namespace {
+
+void WaitWhileKeyHeld(uint8_t scan) {
+    while (IsKeyDown(scan) && !quitRequested.load())
+        if (PumpMessages()) break;
+}
+
+}  // namespace
+
+int GameOverMenu() {
+    const uint16_t window = GuiOpenButtonList(
+        5, 5, "CONTINUE|EPISODE 1|EPISODE 2|EPISODE 3|EPISODE 4|EXIT PROGRAM", 1, "-Temporary Menu-");
+    const char* label = GuiRunButtonList(window);
+    const std::string chosen = label ? label : "";
+    GuiCloseWindow(window);
+    WaitWhileKeyHeld(SCAN_PAD_ENTER);
+    static const char* const results[] = {"CONTINUE", "EPISODE 1", "EPISODE 2", "EPISODE 3", "EPISODE 4"};
+    int result = 0;
+    for (int i = 0; i < 5; ++i)
+        if (chosen == results[i]) result = i + 1;
+    if (chosen == "EXIT PROGRAM") ExitProgram("\n");
+    WaitWhileKeyHeld(SCAN_ESCAPE);
+    return result;
+}
 
 bool RemoveInventoryItem(const char* name) {
     const int16_t s = FindInventoryItem(name);
