@@ -13,5 +13,7 @@ fi
 if [ -x build/tools/nbdata ] && build/tools/nbdata settings --help >/dev/null 2>&1; then
     build/tools/nbdata settings install "$(pwd)/build/demo"
 fi
+# The start menu looks for the program in the registered directory.
+ln -sf ../NoltBelvari build/demo/NoltBelvari
 cd build/demo
 exec ../NoltBelvari
