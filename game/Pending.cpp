@@ -12,7 +12,6 @@ uint8_t heroTurning = 0;
 uint8_t walkAllowed = 1;
 uint8_t steppingAside = 0;
 uint8_t walkOwnedByMacro = 0;
-uint8_t heroShownInScene = 0;
 uint8_t heroShadowsOn = 1;
 int16_t pathIndex = 0;
 void ResetHeroForScene() {}
@@ -20,7 +19,6 @@ bool IsPersonNearHero() { return false; }
 int WalkHeroTo(int16_t, int16_t) { return 0; }
 void WalkToLeftExit() {}
 void WalkToRightExit() {}
-void DrawHeroStandingSorted(int16_t) {}
 void AddSceneActorSprites() {}
 void DropSceneActorSprites() {}
 

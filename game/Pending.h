@@ -12,6 +12,7 @@
 #include "game/Interface.h"
 #include "game/Inventory.h"
 #include "scene/Cursor.h"
+#include "scene/HeroSprites.h"
 #include "scene/HotSpots.h"
 
 namespace pending {
@@ -54,7 +55,7 @@ extern uint8_t heroTurning;
 extern uint8_t walkAllowed;
 extern uint8_t steppingAside;
 extern uint8_t walkOwnedByMacro;
-extern uint8_t heroShownInScene;
+using ::heroShownInScene;
 extern uint8_t heroShadowsOn;
 extern int16_t pathIndex;  // the leg of pathPoints being walked
 void ResetHeroForScene();  // the per-scene walk and turn values
@@ -63,7 +64,7 @@ bool IsPersonNearHero();
 int WalkHeroTo(int16_t x, int16_t y);
 void WalkToLeftExit();
 void WalkToRightExit();
-void DrawHeroStandingSorted(int16_t facing);
+using ::DrawHeroStandingSorted;
 void AddSceneActorSprites();   // hero, person and shadow sprites of a scene
 void DropSceneActorSprites();  // the same, without a redraw
 

@@ -13,8 +13,6 @@
 #include "scene/Refresh.h"
 #include "script/Variables.h"
 
-void (*resourceReadHook)(const char* name) = nullptr;
-
 CursorSlot pointerPicture;
 char elemListText[ELEM_LIST_BYTES];
 int32_t elemListLength = 0;
@@ -44,24 +42,10 @@ void* shadowTurnLast = nullptr;
 SampleRecord sfxTestSound;
 SampleRecord talkTestSound;
 
-void* heroWalkFrames[HERO_FACINGS][HERO_WALK_FRAMES];
-uint32_t heroWalkFrameBytes[HERO_FACINGS][HERO_WALK_FRAMES];
-HeroHotSpot heroWalkHotSpots[HERO_FACINGS][HERO_WALK_FRAMES];
-void* heroAnimFrames[HERO_ANIMS][HERO_ANIM_FRAMES];
-uint32_t heroAnimFrameBytes[HERO_ANIMS][HERO_ANIM_FRAMES];
-HeroHotSpot heroAnimHotSpots[HERO_ANIMS][HERO_ANIM_FRAMES];
-FixedSlot<HERO_POSE_BYTES> heroStandingPoses[HERO_FACINGS];
-HeroHotSpot heroStandingHotSpots[HERO_FACINGS];
-uint8_t heroSpritesW = 0;
 
 namespace {
 
 char numberedName[64];
-
-// The standing rotations own their pictures; animations 13 to 20 point at them.
-constexpr int HERO_ROTATIONS = 17;
-void* heroRotationFrames[HERO_ROTATIONS];
-uint32_t heroRotationBytes[HERO_ROTATIONS];
 
 void Note(const char* name) {
     if (resourceReadHook) resourceReadHook(name);
@@ -78,22 +62,6 @@ void Reload(const char* name, void*& slot, uint32_t& bytes) {
 template <size_t N>
 void ReadNumbered(FixedSlot<N>* slots, const char* prefix, int first, int count, int mode, const char* suffix) {
     for (int i = 0; i < count; ++i) ReadResourceFile(MakeNumberedName(prefix, first + i, suffix, mode), slots[i]);
-}
-
-// A .SFB file: count hot spots of 6 bytes, little-endian.
-void ReadHotSpots(const char* name, HeroHotSpot* out, int count) {
-    uint8_t buf[6 * 32] = {};
-    const int32_t n = ReadResourceFile(name, buf, sizeof buf);
-    for (int i = 0; i < count; ++i) {
-        if (n < (i + 1) * 6) {
-            out[i] = HeroHotSpot{};
-            continue;
-        }
-        const uint8_t* p = buf + 6 * i;
-        out[i].hotX = int16_t(p[0] | p[1] << 8);
-        out[i].hotXMirrored = int16_t(p[2] | p[3] << 8);
-        out[i].hotY = int16_t(p[4] | p[5] << 8);
-    }
 }
 
 void LoadSound(const char* name, SampleRecord& out) {
@@ -122,21 +90,6 @@ int32_t ReadResourceFile(const char* name, void* buffer, size_t capacity) {
     return size;
 }
 
-int32_t LoadResourceFile(const char* name, void*& buffer) {
-    Note(name);
-    buffer = nullptr;
-    const int32_t size = GetPakFileSize(resourcePak, name);
-    if (size < 0) return size;
-    buffer = std::calloc((uint32_t(size) & ~1u) + 2, 1);
-    if (!buffer) FatalError(std::string("Not enough memory for ") + name);
-    const int32_t r = LoadPakFile(resourcePak, name, buffer, uint32_t(size));
-    if (r < 0) {
-        std::free(buffer);
-        buffer = nullptr;
-        return r;
-    }
-    return size;
-}
 
 const char* MakeNumberedName(const char* prefix, int32_t number, const char* suffix, int32_t mode) {
     std::snprintf(numberedName, sizeof numberedName, "%s%s%d%s", prefix, mode == 2 && number < 10 ? "0" : "", number,
@@ -280,48 +233,3 @@ void UseGunActionSet() {
     SetVariable(gunVarIndex, 1);
 }
 
-void LoadHeroSprites() {
-    static const char* const walk[HERO_FACINGS] = {"FRON", "PROF", "BACK", "SKFR", "SKBA"};
-    for (int f = 0; f < HERO_FACINGS; ++f) {
-        for (int i = 0; i < HERO_WALK_FRAMES; ++i)
-            Reload(MakeNumberedName(walk[f], i + 1, ".PBM", 1), heroWalkFrames[f][i], heroWalkFrameBytes[f][i]);
-        ReadHotSpots((std::string(walk[f]) + ".SFB").c_str(), heroWalkHotSpots[f], HERO_WALK_FRAMES);
-    }
-    // Walking turns 0..7 (four frames each) and the animations 8, 9 and 10.
-    for (int k = 0; k < 8; ++k) {
-        for (int j = 0; j < 4; ++j)
-            Reload(MakeNumberedName("OBPL", 4 * k + j + 1, ".PBM", 2), heroAnimFrames[k][j], heroAnimFrameBytes[k][j]);
-        ReadHotSpots(MakeNumberedName("OBPL_", k, ".SFB", 1), heroAnimHotSpots[k], 4);
-    }
-    static const char* const eight[3] = {"PROPRO", "OBPLBF", "OBPLFB"};
-    for (int a = 0; a < 3; ++a) {
-        for (int j = 0; j < HERO_ANIM_FRAMES; ++j)
-            Reload(MakeNumberedName(eight[a], j + 1, ".PBM", 1), heroAnimFrames[8 + a][j],
-                   heroAnimFrameBytes[8 + a][j]);
-        ReadHotSpots((std::string(eight[a]) + ".SFB").c_str(), heroAnimHotSpots[8 + a], HERO_ANIM_FRAMES);
-    }
-    // The ring of standing rotations, spread over the animations 13 to 20.
-    for (int n = 0; n < HERO_ROTATIONS; ++n)
-        Reload(MakeNumberedName("ROTP", n + 1, ".PBM", 2), heroRotationFrames[n], heroRotationBytes[n]);
-    HeroHotSpot ring[HERO_ROTATIONS];
-    ReadHotSpots("ROTP.SFB", ring, HERO_ROTATIONS);
-    static const int pictures[8][4] = {{16, 15, 14, 13}, {12, 11, 10, 9}, {8, 7, 6, 5},     {4, 3, 2, 1},
-                                       {2, 3, 4, 5},     {6, 7, 8, 9},    {10, 11, 12, 13}, {14, 15, 16, 17}};
-    for (int a = 0; a < 8; ++a)
-        for (int j = 0; j < 4; ++j) {
-            const int n = pictures[a][j] - 1;
-            heroAnimFrames[13 + a][j] = heroRotationFrames[n];
-            heroAnimFrameBytes[13 + a][j] = heroRotationBytes[n];
-            heroAnimHotSpots[13 + a][j] = ring[n];
-        }
-    static const char* const poses[HERO_FACINGS] = {"SSFR2.PBM", "SSPR2.PBM", "SSBA2.PBM", "SSSP2.PBM",
-                                                     "SSST2.PBM"};
-    static const int16_t hot[HERO_FACINGS][2] = {{46, 264}, {23, 262}, {50, 266}, {36, 264}, {46, 260}};
-    for (int f = 0; f < HERO_FACINGS; ++f) {
-        ReadResourceFile(poses[f], heroStandingPoses[f]);
-        const uint16_t w = heroStandingPoses[f].size >= 4 ? heroStandingPoses[f].picture()->width : 0;
-        heroStandingHotSpots[f] = HeroHotSpot{hot[f][0], int16_t(w - hot[f][0]), hot[f][1]};
-    }
-    SetVariableByName("NOLTISWOJ", 0);
-    heroSpritesW = 0;
-}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/Pixels.h"
+#include "scene/HeroSprites.h"  // LoadResourceFile, resourceReadHook, the hero sets
 #include "sound/Packed.h"
 
 // A fixed buffer for one member of the resource archive.
@@ -30,17 +31,9 @@ int32_t ReadResourceFile(const char* name, FixedSlot<N>& slot) {
     slot.size = n > 0 ? uint32_t(n) : 0;
     return n;
 }
-// Reads the whole member of resourcePak into a new heap buffer (its size with
-// the lowest bit cleared, plus 2 bytes) that stays with the caller; the size,
-// or a negative code with buffer null.
-int32_t LoadResourceFile(const char* name, void*& buffer);
 // prefix + ("0" when mode is 2 and number < 10) + number + suffix, in one
 // shared buffer that the next call overwrites.
 const char* MakeNumberedName(const char* prefix, int32_t number, const char* suffix, int32_t mode);
-
-// Called with the name of every member read or loaded (tests: a second game
-// reads no first-game member again). Null by default.
-extern void (*resourceReadHook)(const char* name);
 
 // ---- Fixed buffers (every game start) ----
 constexpr size_t CURSOR_SLOT_BYTES = 8196;  // up to 64 x 64 pixels
@@ -99,27 +92,6 @@ extern void* shadowTurnMirror[4][3];   // entries 3, 2, 1 of each table
 extern void* shadowTurnLast;           // SHROT17
 extern SampleRecord sfxTestSound;      // "SFX.S16"
 extern SampleRecord talkTestSound;     // "TALK.S16"
-
-// ---- The hero's normal sprite set ----
-constexpr int HERO_FACINGS = 5;
-constexpr int HERO_WALK_FRAMES = 12;
-constexpr int HERO_ANIMS = 21;
-constexpr int HERO_ANIM_FRAMES = 8;
-struct HeroHotSpot {
-    int16_t hotX, hotXMirrored, hotY;
-};
-extern void* heroWalkFrames[HERO_FACINGS][HERO_WALK_FRAMES];
-extern uint32_t heroWalkFrameBytes[HERO_FACINGS][HERO_WALK_FRAMES];
-extern HeroHotSpot heroWalkHotSpots[HERO_FACINGS][HERO_WALK_FRAMES];
-extern void* heroAnimFrames[HERO_ANIMS][HERO_ANIM_FRAMES];
-extern uint32_t heroAnimFrameBytes[HERO_ANIMS][HERO_ANIM_FRAMES];
-extern HeroHotSpot heroAnimHotSpots[HERO_ANIMS][HERO_ANIM_FRAMES];
-constexpr size_t HERO_POSE_BYTES = 14000;
-extern FixedSlot<HERO_POSE_BYTES> heroStandingPoses[HERO_FACINGS];
-extern HeroHotSpot heroStandingHotSpots[HERO_FACINGS];
-extern uint8_t heroSpritesW;
-// Loads the normal set; NOLTISWOJ := 0.
-void LoadHeroSprites();
 
 // The loading steps of the game start, in their order ("first game" steps
 // read heap pictures once per program run).

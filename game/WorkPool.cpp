@@ -14,7 +14,6 @@
 
 uint8_t* workPool = nullptr;
 Picture* guiBufferArea = nullptr;
-Picture* heroFrameBuffer = nullptr;
 uint8_t* speechBuffer = nullptr;
 Picture* inventoryBar = nullptr;
 Picture* rightPortraitBuffer = nullptr;

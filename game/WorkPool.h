@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/Pixels.h"
+#include "scene/HeroSprites.h"  // heroFrameBuffer
 
 constexpr size_t WORK_POOL_BYTES = 4565332;
 
@@ -33,7 +34,6 @@ extern uint8_t* workPool;
 
 // Area pointers, recomputed from workPool at every game start.
 extern Picture* guiBufferArea;
-extern Picture* heroFrameBuffer;
 extern uint8_t* speechBuffer;
 extern Picture* inventoryBar;
 extern Picture* rightPortraitBuffer;

@@ -1,0 +1,296 @@
+#include "scene/HeroSprites.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/Fatal.h"
+#include "engine/Files.h"
+#include "engine/Sprites.h"
+#include "script/Variables.h"
+
+void* heroWalkFrames[HERO_FACINGS][HERO_WALK_FRAMES];
+uint32_t heroWalkFrameBytes[HERO_FACINGS][HERO_WALK_FRAMES];
+HeroHotSpot heroWalkHotSpots[HERO_FACINGS][HERO_WALK_FRAMES];
+void* heroAnimFrames[HERO_ANIMS][HERO_ANIM_FRAMES];
+uint32_t heroAnimFrameBytes[HERO_ANIMS][HERO_ANIM_FRAMES];
+HeroHotSpot heroAnimHotSpots[HERO_ANIMS][HERO_ANIM_FRAMES];
+void* heroRotationFrames[HERO_ROTATIONS];
+uint32_t heroRotationBytes[HERO_ROTATIONS];
+HeroPoseSlot heroStandingPoses[HERO_FACINGS];
+
+// clang-format off
+const float heroFrameScalesNormal[HERO_ANIMS][HERO_ANIM_FRAMES] = {
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1.00f, 1.02f, 1.04f, 1.08f, 1, 1, 1, 1},
+    {1.05f, 1.06f, 1.07f, 1.08f, 1, 1, 1, 1},
+    {1.02f, 1.03f, 1.04f, 1.05f, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1.02f, 1.02f, 1.02f, 1.02f, 1, 1, 1, 1},
+    {1.045f, 1.02f, 1.00f, 0.98f, 1, 1, 1, 1},
+    {1.00f, 0.99f, 0.98f, 0.97f, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {0.98f, 0.98f, 0.975f, 0.97f, 1, 1, 1, 1},
+    {0.97f, 0.98f, 0.975f, 0.97f, 1, 1, 1, 1},
+    {0.977f, 0.977f, 0.977f, 0.977f, 1, 1, 1, 1},
+    {0.985f, 0.987f, 0.99f, 0.99f, 1, 1, 1, 1},
+    {0.99f, 0.98f, 0.97f, 0.97f, 1, 1, 1, 1},
+    {0.97f, 0.98f, 0.99f, 1.00f, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+};
+const float heroFrameScalesW[HERO_ANIMS][HERO_ANIM_FRAMES] = {
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1.00f, 1.02f, 1.04f, 1.08f, 1, 1, 1, 1},
+    {1.05f, 1.06f, 1.07f, 1.08f, 1, 1, 1, 1},
+    {1.02f, 1.03f, 1.04f, 1.05f, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1.02f, 1.02f, 1.02f, 1.02f, 1, 1, 1, 1},
+    {1.045f, 1.02f, 1.00f, 0.98f, 1, 1, 1, 1},
+    {1.00f, 0.99f, 0.98f, 0.97f, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {0.98f, 0.98f, 0.985f, 0.99f, 1, 1, 1, 1},
+    {0.98f, 0.98f, 0.975f, 0.97f, 1, 1, 1, 1},
+    {0.96f, 0.955f, 0.95f, 0.945f, 1, 1, 1, 1},
+    {0.98f, 0.98f, 0.98f, 0.98f, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {0.97f, 0.97f, 0.97f, 0.97f, 1, 1, 1, 1},
+    {0.97f, 0.977f, 0.98f, 0.99f, 1, 1, 1, 1},
+    {0.98f, 0.976f, 0.976f, 1.00f, 1, 1, 1, 1},
+};
+// clang-format on
+const float (*heroFrameScales)[HERO_ANIM_FRAMES] = heroFrameScalesNormal;
+
+const int16_t heroAnimLengths[HERO_ANIMS] = {4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 4, 4, 4, 4, 4, 4, 4, 4};
+const int16_t heroAnimLengthsWalking[HERO_ANIMS] = {4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 4, 4, 2, 3, 4, 4, 4, 4};
+
+uint8_t heroSpritesW = 0;
+
+float lightFactor = 1.0f;
+// 1.0 so that a scene without BRIGHTNESS and without lights shows the hero
+// unchanged.
+float brightnessBase = 1.0f;
+uint8_t freezeHeroScale = 0;
+uint8_t fullHeroScale = 0;
+uint16_t heroSprite = NO_SPRITE;
+int32_t heroSpriteSet = 3;
+uint8_t heroShownInScene = 0;
+
+namespace {
+
+alignas(4) uint8_t frameStore[HERO_FRAME_BYTES];
+alignas(4) uint8_t unpackStore[HERO_UNPACK_BYTES];
+
+}  // namespace
+
+Picture* heroFrameBuffer = reinterpret_cast<Picture*>(frameStore);
+PbmPicture* const heroUnpackBuffer = reinterpret_cast<PbmPicture*>(unpackStore);
+
+void (*resourceReadHook)(const char* name) = nullptr;
+
+namespace {
+
+void Note(const char* name) {
+    if (resourceReadHook) resourceReadHook(name);
+}
+
+// prefix + number (two digits below 10 when twoDigits) + suffix.
+std::string NumberedName(const char* prefix, int number, const char* suffix, bool twoDigits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, twoDigits ? "%s%02d%s" : "%s%d%s", prefix, number, suffix);
+    return buf;
+}
+
+// A heap picture slot reloaded: the old buffer goes first.
+void Reload(const std::string& name, void*& slot, uint32_t& bytes) {
+    std::free(slot);
+    slot = nullptr;
+    const int32_t n = LoadResourceFile(name.c_str(), slot);
+    bytes = n > 0 ? uint32_t(n) : 0;
+}
+
+// A .SFB file: up to count entries of 6 bytes; entries the file does not
+// hold whole are zero.
+void ReadHotSpots(const std::string& name, HeroHotSpot* out, int count) {
+    void* data = nullptr;
+    const int32_t n = LoadResourceFile(name.c_str(), data);
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (int i = 0; i < count; ++i) {
+        if (!p || n < int32_t((i + 1) * HERO_HOT_SPOT_BYTES)) {
+            out[i] = HeroHotSpot{};
+            continue;
+        }
+        const uint8_t* e = p + HERO_HOT_SPOT_BYTES * i;
+        out[i].hotX = int16_t(e[0] | e[1] << 8);
+        out[i].hotXMirrored = int16_t(e[2] | e[3] << 8);
+        out[i].hotY = int16_t(e[4] | e[5] << 8);
+    }
+    std::free(data);
+}
+
+// A standing pose into its fixed slot; the hot spot from the loader's table.
+void ReadPose(const char* name, HeroPoseSlot& slot, int16_t hotX, int16_t hotY) {
+    Note(name);
+    std::memset(slot.bytes, 0, 4);
+    slot.size = 0;
+    const int32_t size = GetPakFileSize(resourcePak, name);
+    if (size > int32_t(HERO_POSE_BYTES))
+        FatalError(std::string("Resource file too large: ") + name + " (" + std::to_string(size) + " > " +
+                   std::to_string(HERO_POSE_BYTES) + " bytes)");
+    if (size > 0 && LoadPakFile(resourcePak, name, slot.bytes, uint32_t(size)) >= 0) slot.size = uint32_t(size);
+    if (slot.size < 4) std::memset(slot.bytes, 0, 4);
+    const uint16_t w = uint16_t(slot.bytes[0] | slot.bytes[1] << 8);
+    slot.hotSpot = HeroHotSpot{hotX, int16_t(w - hotX), hotY};
+}
+
+void LoadWalkCycles(const char* const (&prefixes)[HERO_FACINGS], bool twoDigits) {
+    for (int f = 0; f < HERO_FACINGS; ++f) {
+        for (int i = 0; i < HERO_WALK_FRAMES; ++i)
+            Reload(NumberedName(prefixes[f], i + 1, ".PBM", twoDigits), heroWalkFrames[f][i],
+                   heroWalkFrameBytes[f][i]);
+        ReadHotSpots(std::string(prefixes[f]) + ".SFB", heroWalkHotSpots[f], HERO_WALK_FRAMES);
+    }
+}
+
+// The ring of standing rotations, spread over animations 13 to 20 (17 to 19
+// reuse the pictures of 13 to 16).
+void LoadRotations(const char* prefix) {
+    for (int n = 0; n < HERO_ROTATIONS; ++n)
+        Reload(NumberedName(prefix, n + 1, ".PBM", true), heroRotationFrames[n], heroRotationBytes[n]);
+    HeroHotSpot ring[HERO_ROTATIONS];
+    ReadHotSpots(std::string(prefix) + ".SFB", ring, HERO_ROTATIONS);
+    static const int pictures[8][4] = {{16, 15, 14, 13}, {12, 11, 10, 9}, {8, 7, 6, 5},     {4, 3, 2, 1},
+                                       {2, 3, 4, 5},     {6, 7, 8, 9},    {10, 11, 12, 13}, {14, 15, 16, 17}};
+    for (int a = 0; a < 8; ++a)
+        for (int j = 0; j < 4; ++j) {
+            const int n = pictures[a][j] - 1;
+            heroAnimFrames[13 + a][j] = heroRotationFrames[n];
+            heroAnimFrameBytes[13 + a][j] = heroRotationBytes[n];
+            heroAnimHotSpots[13 + a][j] = ring[n];
+        }
+}
+
+void LoadPoses(const char* const (&names)[HERO_FACINGS], const int16_t (&hot)[HERO_FACINGS][2]) {
+    for (int f = 0; f < HERO_FACINGS; ++f) ReadPose(names[f], heroStandingPoses[f], hot[f][0], hot[f][1]);
+}
+
+}  // namespace
+
+int32_t LoadResourceFile(const char* name, void*& buffer) {
+    Note(name);
+    buffer = nullptr;
+    const int32_t size = GetPakFileSize(resourcePak, name);
+    if (size < 0) return size;
+    buffer = std::calloc((uint32_t(size) & ~1u) + 2, 1);
+    if (!buffer) FatalError(std::string("Not enough memory for ") + name);
+    const int32_t r = LoadPakFile(resourcePak, name, buffer, uint32_t(size));
+    if (r < 0) {
+        std::free(buffer);
+        buffer = nullptr;
+        return r;
+    }
+    return size;
+}
+
+void LoadHeroSprites() {
+    static const char* const walk[HERO_FACINGS] = {"FRON", "PROF", "BACK", "SKFR", "SKBA"};
+    LoadWalkCycles(walk, false);
+    // Walking turns 0..7 (four frames each) and the animations 8, 9 and 10.
+    for (int k = 0; k < 8; ++k) {
+        for (int j = 0; j < 4; ++j)
+            Reload(NumberedName("OBPL", 4 * k + j + 1, ".PBM", true), heroAnimFrames[k][j], heroAnimFrameBytes[k][j]);
+        ReadHotSpots(NumberedName("OBPL_", k, ".SFB", false), heroAnimHotSpots[k], 4);
+    }
+    static const char* const eight[3] = {"PROPRO", "OBPLBF", "OBPLFB"};
+    for (int a = 0; a < 3; ++a) {
+        for (int j = 0; j < HERO_ANIM_FRAMES; ++j)
+            Reload(NumberedName(eight[a], j + 1, ".PBM", false), heroAnimFrames[8 + a][j],
+                   heroAnimFrameBytes[8 + a][j]);
+        ReadHotSpots(std::string(eight[a]) + ".SFB", heroAnimHotSpots[8 + a], HERO_ANIM_FRAMES);
+    }
+    LoadRotations("ROTP");
+    static const char* const poses[HERO_FACINGS] = {"SSFR2.PBM", "SSPR2.PBM", "SSBA2.PBM", "SSSP2.PBM",
+                                                     "SSST2.PBM"};
+    static const int16_t hot[HERO_FACINGS][2] = {{46, 264}, {23, 262}, {50, 266}, {36, 264}, {46, 260}};
+    LoadPoses(poses, hot);
+    heroFrameScales = heroFrameScalesNormal;
+    SetVariableByName("NOLTISWOJ", 0);
+    heroSpritesW = 0;
+}
+
+void LoadHeroSpritesW() {
+    static const char* const walk[HERO_FACINGS] = {"FRONW", "PROFW", "BACKW", "SKFRW", "SKBAW"};
+    LoadWalkCycles(walk, true);
+    LoadRotations("ROTW");
+    static const char* const poses[HERO_FACINGS] = {"STFRW13.PBM", "STPRW13.PBM", "STBAW13.PBM", "STSFW13.PBM",
+                                                     "STSBW13.PBM"};
+    static const int16_t hot[HERO_FACINGS][2] = {{47, 268}, {24, 262}, {46, 264}, {39, 266}, {49, 263}};
+    LoadPoses(poses, hot);
+    heroFrameScales = heroFrameScalesW;
+    SetVariableByName("NOLTISWOJ", 1);
+    heroSpritesW = 1;
+}
+
+void FreeHeroSprites() {
+    for (auto& row : heroWalkFrames)
+        for (void*& p : row) {
+            std::free(p);
+            p = nullptr;
+        }
+    std::memset(heroWalkFrameBytes, 0, sizeof heroWalkFrameBytes);
+    // Animations 13..20 only point into the rotation ring.
+    for (int a = 0; a < HERO_ANIMS; ++a)
+        for (int j = 0; j < HERO_ANIM_FRAMES; ++j) {
+            if (a < 13) std::free(heroAnimFrames[a][j]);
+            heroAnimFrames[a][j] = nullptr;
+            heroAnimFrameBytes[a][j] = 0;
+        }
+    for (int n = 0; n < HERO_ROTATIONS; ++n) {
+        std::free(heroRotationFrames[n]);
+        heroRotationFrames[n] = nullptr;
+        heroRotationBytes[n] = 0;
+    }
+    for (HeroPoseSlot& s : heroStandingPoses) s.size = 0;
+}
+
+float FacingScaleFactor(int16_t facing) {
+    if (heroSpritesW) {
+        if (facing == 0) return 0.978f;
+        if (facing == 4) return 1.014f;
+        return 1.0f;
+    }
+    switch (facing) {
+        case 0: return 0.978f;
+        case 1: return 1.0f;
+        case 2:
+        case 3: return 0.988f;
+        case 4: return 1.015f;
+        default: return 1.0f;
+    }
+}
+
+void ComputeLightFactor() {}
+void DarkenPalette(PbmPicture*, float) {}
+void DrawHeroStanding(int16_t) {}
+void DrawHeroStandingSorted(int16_t) {}
+void DrawHeroAnimFrame(const void*, int16_t, int16_t, uint32_t, float) {}
+void DrawPictureAt(int16_t, Picture*, int16_t, int16_t) {}
+
+void ResetHeroDrawing() {
+    lightFactor = 1.0f;
+    brightnessBase = 1.0f;
+    freezeHeroScale = 0;
+    fullHeroScale = 0;
+    heroSprite = NO_SPRITE;
+    heroSpriteSet = 3;
+    heroShownInScene = 0;
+}
