@@ -87,21 +87,22 @@ struct ShadowFade {
 void StartShadowShrink(ShadowFade& fade, int16_t steps);
 void StartShadowGrow(ShadowFade& fade, int16_t steps);
 
+// Level of a shadow no script has set: dark enough to be seen.
+constexpr int8_t DEFAULT_SHADOW_LEVEL = 12;
+
 constexpr int HERO_SHADOW_SLOTS = 2;
 extern uint8_t heroShadowShown[HERO_SHADOW_SLOTS];
 extern ShadowFade heroShadowFade[HERO_SHADOW_SLOTS];
 extern int16_t heroShadowLastX[HERO_SHADOW_SLOTS];
 extern int16_t heroShadowLastY[HERO_SHADOW_SLOTS];
 extern uint16_t heroShadowSprite[HERO_SHADOW_SLOTS];
-extern int8_t heroShadowLevel;
+extern int8_t heroShadowLevel;  // SETSHADOW of the hero: the darkening level (0 none .. 32 black)
 extern float heroShadowFactor;   // RELATIVEMULP of the hero
-extern int16_t heroShadowSet;    // SETSHADOW of the hero
 extern uint8_t heroSpecialShadow;  // the hero's shadow is placed by a script or an animation
 
 // Persons: personShadowOn (Persons.h) is the shown flag.
 extern ShadowFade personShadowFade[MAX_PERSONS];
-extern int8_t personShadowLevel[MAX_PERSONS];
-extern int16_t personShadowSet[MAX_PERSONS];
+extern int8_t personShadowLevel[MAX_PERSONS];  // SETSHADOW of the person
 extern int16_t personShadowLastX[MAX_PERSONS];
 extern int16_t personShadowLastY[MAX_PERSONS];
 // SHOWSHADOW: the shadow is placed by the script, not by the person pass.
