@@ -16,16 +16,25 @@ constexpr uint32_t IDLE_FRAMES_LIMIT = 1500;
 constexpr uint32_t IDLE_FRAMES_AFTER_START = 700;
 
 // Portrait blinking per side (0 left, 1 right): frames since the game
-// started, the blink flag and the blink frame 0..24.
-extern uint16_t blinkCounter[2];
-extern uint8_t blinking[2];
-extern int16_t blinkFrame[2];
+// started (wrapping), the blink flag and the blink frame 0..24.
+constexpr int BLINK_LEFT = 0;
+constexpr int BLINK_RIGHT = 1;
+constexpr uint16_t BLINK_PERIOD[2] = {150, 160};
+constexpr int16_t BLINK_FRAMES = 25;
+extern uint16_t portraitBlinkCounter[2];
+extern uint8_t portraitBlinking[2];
+extern int16_t portraitBlinkFrame[2];
 
 // The perspective scale of the hero at its y, clamped to 0.1 .. 1.0.
 float HeroPerspectiveScale(float y);
-// The hero's light factor at its position (brightnessBase plus the nearest
-// light's term).
-float HeroLightFactor(float base);
+// The offset and walk frame that end walking turn 0..10.
+struct WalkTurnEnd {
+    int16_t x;  // times heroScale and heroAnimMirror
+    int16_t y;  // times heroScale
+    int16_t walkFrame;
+    int16_t walkFrameMirrored;  // the walk frame when heroAnimMirror is -1
+};
+extern const WalkTurnEnd walkTurnEnds[11];
 
 // Frame loop step 6: the idle counter and the idle animations.
 void IdleStep();
@@ -33,9 +42,11 @@ void IdleStep();
 void HeroAndBlinkPass();
 // The parts of HeroAndBlinkPass.
 void BlinkPass();
-// True when the hero pass ended a leg and asked to skip the rest of the
-// frame's hero and insertion passes.
+// One walk step or turn frame when due. True when a leg ended and the next
+// one started (the rest of this frame's hero pass is skipped).
 bool HeroPass();
+bool HeroWalkStep();
+void HeroTurnStep();
 // Depth re-sort of the hero sprite among the sprites the last composition
 // overlapped.
 void ResortHeroSprite();

@@ -143,13 +143,16 @@ void WalkHeroTo(int16_t x, int16_t y);
 void SetHeroFacingByName(const char* name, uint8_t draw);
 // STAY; macro 9999 (NO_OWNER_MACRO) for none.
 void TurnHeroByName(const char* name, int16_t macro);
-// The player's walk: clickArmed := 0, interrupt macros, then StartPathWalk.
+// The player's walk: clickArmed := 0, interrupt macros, then StartPathWalk
+// with the click's planning (mode 1).
 void WalkHeroWithPath(int16_t x, int16_t y);
 // The walk over the walk areas without the interruption: path search from
-// the hero (retried from the nearest walkable point), planning, the first
-// leg; a failed search walks straight. walkOwnedByMacro := 0.
-void StartPathWalk(int16_t x, int16_t y);
+// the hero (retried from the nearest walkable point), PlanPath(planMode),
+// the first leg; a failed search walks straight. walkOwnedByMacro := 0.
+void StartPathWalk(int16_t x, int16_t y, int32_t planMode = 1);
 void StepAsideFromPerson(int16_t personX, int16_t personY, int16_t person);
+// The four escape candidates by dist, largest first, equal ones kept in order.
+void SortEscapePoints();
 bool IsPersonNearHero();
 void WalkToLeftExit();
 void WalkToRightExit();
