@@ -38,6 +38,7 @@ void SpeakChosenDialogueLine() {}
 uint8_t newGameRequested = 0;
 uint8_t optionsMenuRequested = 0;
 void QuitConfirm() {}
+void GameMenu() {}
 
 void WriteSaveGame(const char*, int) {}
 void CopyTempSave(const char*) {}

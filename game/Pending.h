@@ -102,6 +102,7 @@ using ::InventoryScreenRequested;
 extern uint8_t newGameRequested;
 extern uint8_t optionsMenuRequested;
 void QuitConfirm();
+void GameMenu();  // the in-game menu itself
 
 // ---- Save games (game/SaveGame) ----
 void WriteSaveGame(const char* path, int snapshot);
