@@ -1,13 +1,19 @@
 #include "game/SceneStateCommands.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Pixels.h"
 #include "engine/Screen.h"
 #include "engine/Sprites.h"
+#include "game/HeroPass.h"
+#include "game/Passes.h"
 #include "game/Pending.h"
+#include "scene/Actors.h"
 #include "scene/Areas.h"
 #include "scene/Elements.h"
+#include "scene/Hero.h"
+#include "scene/HeroSprites.h"
 #include "scene/HotSpots.h"
 #include "scene/Scene.h"
 #include "script/Executor.h"
@@ -59,6 +65,32 @@ constexpr int16_t CAPTION_COVER_TRACK = 38;
 // Unresolved names compile to -1; such commands are ignored.
 bool ValidElement(int16_t e) { return e >= 0 && e < MAX_ELEMENTS; }
 bool ValidArea(int16_t a) { return a >= 0 && a < MAX_AREAS; }
+bool ValidPerson(int16_t p) { return p >= 0 && p < MAX_PERSONS; }
+bool ValidAnima(int16_t a) { return a >= 0 && a < MAX_ANIMAS; }
+bool IsHero(int16_t p) { return p == HERO_PERSON; }
+// The person word "EXTRA" of SHOWSHADOW and HIDESHADOW: the free shadow slot.
+constexpr int16_t FREE_SHADOW_OWNER = -1;
+
+void StopFade(ShadowFade& f) { f.shrinking = f.growing = 0; }
+
+// The fade of MINSHADOW / MAXSHADOW: a hero slot (slot 0 for a2 = 0) or a
+// person's; null for a person the scene lacks.
+ShadowFade* FadeOf(int16_t person, int16_t slotWord) {
+    if (IsHero(person)) return &heroShadowFade[slotWord == 0 ? 0 : 1];
+    if (ValidPerson(person)) return &personShadowFade[person];
+    return nullptr;
+}
+
+// The sprite's picture when the sprite shows a palette picture.
+const PbmPicture* PaletteSpritePicture(uint16_t id) {
+    const int16_t i = FindSprite(id);
+    if (i < 0 || sprites[i].kind != SPRITE_KIND_PBM) return nullptr;
+    return static_cast<const PbmPicture*>(sprites[i].picture);
+}
+
+// SETPOSITIONEMIX: the mixed copy that the target element's sprite shows
+// until the next mix (room for a picture of the widest background).
+alignas(4) uint16_t mixPictureWords[2 + size_t{SCENE_WIDE_WIDTH} * SCENE_HEIGHT];
 
 uint16_t ElementSprite(int16_t e) { return static_cast<uint16_t>(elementSpriteIdCopy[e]); }
 
@@ -101,14 +133,17 @@ void CmdScrollLeft(int16_t, ScriptCommand&) { scrollDirection.store(-1); }
 void CmdScrollRight(int16_t, ScriptCommand&) { scrollDirection.store(1); }
 void CmdSetScrollX1(int16_t, ScriptCommand& c) { minScrollX.store(ClampScrollMin(c.a0)); }
 void CmdSetScrollX2(int16_t, ScriptCommand& c) { maxScrollX.store(ClampScrollMax(c.a0)); }
-void CmdScrollMarginL(int16_t, ScriptCommand&) {}
-void CmdScrollMarginR(int16_t, ScriptCommand&) {}
-void CmdSetPosScroll(int16_t, ScriptCommand&) {}
+void CmdScrollMarginL(int16_t, ScriptCommand& c) { heroScrollMarginLeft = c.a0; }
+void CmdScrollMarginR(int16_t, ScriptCommand& c) { heroScrollMarginRight = c.a0; }
+
+void CmdSetPosScroll(int16_t, ScriptCommand& c) {
+    scrollWalkPoints[c.a2 == 0 ? 0 : 1] = ScrollWalkPoint{c.a0, c.a1};
+}
 void CmdSetScroll(int16_t, ScriptCommand& c) { wideBackground.store(c.a0 != 0 ? 1 : 0); }
 
 // ---- Elements and the screen ----
 
-void CmdChWindow(int16_t, ScriptCommand&) {}
+void CmdChWindow(int16_t, ScriptCommand& c) { SetSpriteWindowByName(c.name1, c.a0, c.a1, c.a2, c.a3); }
 
 void CmdHideE(int16_t, ScriptCommand& c) {
     if (ValidElement(c.a0)) HideSprite(ElementSprite(c.a0));
@@ -141,7 +176,25 @@ void CmdSetPositionEV(int16_t, ScriptCommand& c) {
     sprites[i].y = c.a1;
 }
 
-void CmdSetPositionEMix(int16_t, ScriptCommand&) {}
+void CmdSetPositionEMix(int16_t, ScriptCommand& c) {
+    if (!ValidElement(c.a2)) return;
+    const int16_t x = OperandValue(c.a0, c.a3), y = OperandValue(c.a1, c.a4);
+    elementX[c.a2] = x;
+    elementY[c.a2] = y;
+    if (!ValidElement(c.a6)) return;
+    DisplayLockGuard lock;
+    const int16_t i = FindSprite(ElementSprite(c.a2));
+    // The mix works on 16-bit pictures only.
+    if (i < 0 || sprites[i].kind != SPRITE_KIND_PICTURE || !sprites[i].picture) return;
+    const auto* source = static_cast<const Picture*>(sprites[i].picture);
+    const size_t bytes = PictureBytes(source->width, source->height);
+    if (bytes > sizeof mixPictureWords) return;
+    auto* mix = reinterpret_cast<Picture*>(mixPictureWords);
+    // The source may be the mix picture itself (an element mixed onto itself).
+    if (static_cast<const void*>(source) != mix) std::memcpy(mix, source, bytes);
+    DrawPictureAt(c.a5, mix, x, y);
+    MoveSprite(ElementSprite(c.a6), x, y, mix, 16.0f);
+}
 
 void CmdMoveE(int16_t, ScriptCommand& c) {
     if (!ValidElement(c.a2)) return;
@@ -181,8 +234,16 @@ void CmdBrightnessE(int16_t, ScriptCommand& c) {
     ScalePaletteBrightness(pbm->palette, PBM_PALETTE_SIZE, c.value);
 }
 
-void CmdBrightness(int16_t, ScriptCommand&) {}
-void CmdMixing(int16_t, ScriptCommand&) {}
+void CmdBrightness(int16_t, ScriptCommand& c) { lightFactor = brightnessBase = c.value; }
+
+void CmdMixing(int16_t, ScriptCommand& c) {
+    filmMixStep = c.a0;
+    if (c.a0 < 1)
+        filmMixOutAtEnd = 1;
+    else
+        filmMixFading = 1;
+    filmMixLevel = 0;
+}
 
 // ---- Areas ----
 
@@ -200,18 +261,117 @@ void CmdIgnoreArea(int16_t, ScriptCommand& c) {
 
 // ---- Shadows ----
 
-void CmdSetShadow(int16_t, ScriptCommand&) {}
-void CmdShadowBy(int16_t, ScriptCommand&) {}
-void CmdMinShadow(int16_t, ScriptCommand&) {}
-void CmdMaxShadow(int16_t, ScriptCommand&) {}
-void CmdPutShadow(int16_t, ScriptCommand&) {}
-void CmdAnimaShadow(int16_t, ScriptCommand&) {}
-void CmdShiftShadowP(int16_t, ScriptCommand&) {}
-void CmdSetSpecShadow(int16_t, ScriptCommand&) {}
-void CmdShowShadow(int16_t, ScriptCommand&) {}
-void CmdShadowStatus(int16_t, ScriptCommand&) {}
-void CmdHideShadow(int16_t, ScriptCommand&) {}
-void CmdShadowOne(int16_t, ScriptCommand&) {}
+void CmdSetShadow(int16_t, ScriptCommand& c) {
+    if (IsHero(c.a1)) {
+        for (int s = 0; s < HERO_SHADOW_SLOTS; ++s) {
+            StopFade(heroShadowFade[s]);
+            heroShadowShown[s] = c.a0 != 0 ? 1 : 0;
+        }
+        if (c.a0 == 0) {
+            if (heroShadowsOn)
+                for (int s = 0; s < HERO_SHADOW_SLOTS; ++s) HideHeroShadow(static_cast<uint8_t>(s));
+        } else {
+            heroShadowLevel = static_cast<int8_t>(c.a0);
+        }
+        return;
+    }
+    if (!ValidPerson(c.a1)) return;
+    StopFade(personShadowFade[c.a1]);
+    if (c.a0 == 0) {
+        personShadowOn[c.a1] = 0;
+        if (heroShadowsOn) HidePersonShadow(c.a1);
+    } else {
+        personShadowOn[c.a1] = 1;
+        personShadowLevel[c.a1] = static_cast<int8_t>(c.a0);
+    }
+}
+
+void CmdShadowBy(int16_t, ScriptCommand& c) {
+    const void* picture = nullptr;
+    int16_t x = 0, y = 0;
+    GetElementPicture(c.name1, picture, x, y);
+    // An element the scene lacks leaves nothing to draw.
+    if (!picture) return;
+    DrawElementShadow(picture, static_cast<int16_t>(x + c.a0), static_cast<int16_t>(y + c.a1), c.a2);
+}
+
+void CmdMinShadow(int16_t, ScriptCommand& c) {
+    if (ShadowFade* f = FadeOf(c.a1, c.a2)) StartShadowShrink(*f, c.a0);
+}
+
+void CmdMaxShadow(int16_t, ScriptCommand& c) {
+    if (ShadowFade* f = FadeOf(c.a1, c.a2)) StartShadowGrow(*f, c.a0);
+}
+
+void CmdPutShadow(int16_t, ScriptCommand& c) { PutHeroShadow(c.a0, c.a1, c.value); }
+
+namespace {
+
+void SetScriptedShadow(int16_t person, uint8_t on) {
+    if (IsHero(person))
+        heroSpecialShadow = on;
+    else if (ValidPerson(person))
+        personSpecialShadow[person] = on;
+}
+
+}  // namespace
+
+void CmdAnimaShadow(int16_t, ScriptCommand& c) {
+    if (!ValidAnima(c.a0)) return;
+    if (c.a2 < 0) {  // "NULL"
+        animaDrivesShadow[c.a0] = 0;
+        SetScriptedShadow(c.a1, 0);
+        return;
+    }
+    if (!IsHero(c.a1) && !ValidPerson(c.a1)) return;
+    animaDrivesShadow[c.a0] = 1;
+    animaShadowPerson[c.a0] = c.a1;
+    animaShadowSet[c.a0] = c.a2;
+    animaShadowValue[c.a0] = c.a3;
+    animaShadowCounter[c.a0] = 0;
+    SetScriptedShadow(c.a1, 1);
+}
+
+void CmdShiftShadowP(int16_t, ScriptCommand& c) {
+    if (!ValidPerson(c.a0)) return;
+    personFeetOffsetX[c.a0] = c.a1;
+    personFeetOffsetY[c.a0] = c.a2;
+}
+
+void CmdSetSpecShadow(int16_t, ScriptCommand& c) {
+    if (!ValidPerson(c.a0) || !ValidElement(c.a1)) return;
+    DisplayLockGuard lock;
+    // A shadow is cut from a palette picture; other pictures keep the plain shadow.
+    if (const PbmPicture* picture = PaletteSpritePicture(ElementSprite(c.a1))) personOwnShadow[c.a0] = picture;
+}
+
+void CmdShowShadow(int16_t, ScriptCommand& c) {
+    if (c.a0 == FREE_SHADOW_OWNER) {
+        ShowShadowSlot(0, c.a1, c.a2, c.value);
+    } else if (ValidPerson(c.a0)) {
+        personSpecialShadow[c.a0] = 1;
+        ShowPersonShadow(c.a0, c.a1, c.a2, c.value);
+    }
+}
+
+void CmdShadowStatus(int16_t, ScriptCommand& c) {
+    if (c.a1 == 0 || c.a1 == 1) SetScriptedShadow(c.a0, static_cast<uint8_t>(c.a1));
+}
+
+void CmdHideShadow(int16_t, ScriptCommand& c) {
+    if (c.a0 == FREE_SHADOW_OWNER) {
+        ShowShadowSlot(0, 0, 500, 1.0f);
+    } else if (ValidPerson(c.a0)) {
+        personSpecialShadow[c.a0] = 0;
+        ShowPersonShadow(c.a0, 0, 500, 1.0f);
+    }
+}
+
+void CmdShadowOne(int16_t, ScriptCommand& c) {
+    if (!ValidElement(c.a0)) return;
+    shadowBehindElement = 1;
+    shadowElement = c.a0;
+}
 
 void RegisterSceneStateCommands() {
     const struct {
