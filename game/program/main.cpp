@@ -1,4 +1,5 @@
 // The NoltBelvari program: binds the layers that exist to the shell and runs it.
+#include "engine/Crash.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
 #include "engine/Shell.h"
@@ -27,7 +28,8 @@ int main() {
         if (GetLastChar() == 'M') DrawDebugText(10, 40, "%s ---> %s", macroName, keyword);
     };
     frameKeyboard.isKeyDown = [](uint8_t scan) { return IsKeyDown(scan) != 0; };
-    // Still to bind as their layers arrive: installCrashHandler, guiInit
+    shellHooks.installCrashHandler = InstallCrashHandler;
+    // Still to bind as their layers arrive: guiInit
     // (GUI), mainMenu (main menu), filmPresentFrame,
     // fileDialogOpen. Without a main menu the shell starts a new game.
     return WinMain();
