@@ -15,10 +15,10 @@ constexpr uint8_t HERO_ACTION_ENDED = 2;
 constexpr uint8_t HERO_ACTION_REPEAT_SLAP = 3;
 extern uint8_t heroActionState;
 
-// Services the story commands call in modules that may be absent; an empty
-// entry does nothing (or answers 0).
+// Stand-ins for tests: an empty entry calls the real function
+// (RunGlobalInsertion, GameOverMenu, CloseCurtain).
 struct StoryServices {
-    // RUNGLOBALFILMP/SLAP/...: a global insertion for the hero.
+    // The hero's action insertions and gestures.
     void (*runGlobalInsertion)(const char* name, int16_t mirror, float scale);
     // GAMEOVER: 0 closed, 1 continue, 2..5 the episodes.
     int (*gameOverMenu)();

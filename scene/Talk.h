@@ -12,7 +12,7 @@
 #include "scene/Portraits.h"
 
 constexpr int16_t PANEL_SIZE = 132;
-constexpr int16_t PANEL_DEPTH = 1700;
+constexpr int16_t PORTRAIT_PANEL_DEPTH = 1700;
 constexpr int16_t LEFT_PANEL_X = 2;     // plus sceneScrollX
 constexpr int16_t RIGHT_PANEL_X = 506;  // plus sceneScrollX
 constexpr int16_t PANEL_Y = 2;
@@ -106,6 +106,13 @@ void RenderCaption(int16_t x, int16_t y, int16_t width, uint16_t colour1, uint16
 bool PrepareTalk(const char* text, const char* speech, uint8_t channel, uint16_t level, float stepFactor);
 // The hero's default remark: the face on side, caption and speech.
 void SayRemark(const char* text, int16_t width, char side, const char* speech);
+
+// Text drawn into a picture, clipped to it: in outline and fill colours, or
+// as a shadow (src, of the picture's size, shaded at the two levels).
+void DrawCaptionText(Picture* pic, int16_t x, int16_t y, uint16_t outline, uint16_t fill, int font,
+                     const char* text);
+void DrawCaptionShadow(Picture* pic, const uint16_t* src, int16_t x, int16_t y, int16_t outlineLevel,
+                       int16_t fillLevel, int font, const char* text);
 
 // Either panel shows a portrait.
 bool PortraitShown();
