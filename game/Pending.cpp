@@ -22,19 +22,6 @@ void WalkToRightExit() {}
 void AddSceneActorSprites() {}
 void DropSceneActorSprites() {}
 
-uint8_t talkActive = 0;
-uint8_t dialogActive = 0;
-uint8_t captionShown = 0;
-uint8_t captionFadeState = 0;
-uint8_t portraitShown = 0;
-void FadeInCaption() {}
-void FadeOutCaption() {}
-void HideTalkCaption() {}
-void ShowQuickCaption(const char*, int16_t) {}
-void ResetTalkForScene() {}
-void DropTalkSprites() {}
-void SpeakChosenDialogueLine() {}
-
 uint8_t newGameRequested = 0;
 uint8_t optionsMenuRequested = 0;
 void QuitConfirm() {}
@@ -62,7 +49,8 @@ void ResetPending() {
     heroMirror = 1;
     heroTurning = steppingAside = walkOwnedByMacro = heroShownInScene = 0;
     walkAllowed = heroShadowsOn = 1;
-    talkActive = dialogActive = captionShown = captionFadeState = portraitShown = 0;
+    talkActive = dialogActive = captionFadeState = 0;
+    captionShown = 0;
     ResetInterface();
     ResetInventory();
     newGameRequested = optionsMenuRequested = 0;

@@ -13,7 +13,9 @@
 #include "game/Inventory.h"
 #include "scene/Cursor.h"
 #include "scene/HeroSprites.h"
+#include "scene/DialogChoice.h"
 #include "scene/HotSpots.h"
+#include "scene/Talk.h"
 
 namespace pending {
 
@@ -68,20 +70,24 @@ using ::DrawHeroStandingSorted;
 void AddSceneActorSprites();   // hero, person and shadow sprites of a scene
 void DropSceneActorSprites();  // the same, without a redraw
 
-// ---- Talk, captions and dialogue choices (scene/Talk, scene/DialogChoice) ----
-extern uint8_t talkActive;
-extern uint8_t dialogActive;
-extern uint8_t captionShown;
-extern uint8_t captionFadeState;  // 1 fading in, 2 fading out
-extern uint8_t portraitShown;     // either side
-void FadeInCaption();
-void FadeOutCaption();
-void HideTalkCaption();
-void ShowQuickCaption(const char* text, int16_t y);
-void ResetTalkForScene();
-void DropTalkSprites();  // talk caption, portraits, dialogue options
+// ---- Talk, captions and dialogue choices: in scene/Talk and scene/DialogChoice ----
+using ::talkActive;
+using ::dialogActive;
+inline uint16_t& captionShown = ::captionStripUp;
+inline uint8_t& captionFadeState = ::captionState;  // 1 fading in, 2 shown and fading out
+// Either side shows a portrait; reads like the flag it stands for.
+struct PortraitShownFlag {
+    operator bool() const { return ::PortraitShown(); }
+};
+inline constexpr PortraitShownFlag portraitShown{};
+using ::FadeInCaption;
+using ::FadeOutCaption;
+using ::HideTalkCaption;
+using ::ShowQuickCaption;
+using ::ResetTalkForScene;
+using ::DropTalkSprites;  // talk caption, portraits, dialogue options
 // The chosen line is spoken (the dialogue-choice step of the frame).
-void SpeakChosenDialogueLine();
+using ::SpeakChosenDialogueLine;
 
 // ---- Action panel, inventory and popups: in game/Interface and game/Inventory ----
 using ::actionPanelOpen;

@@ -15,6 +15,7 @@
 #include "game/Pending.h"
 #include "game/Resources.h"
 #include "game/SceneCommands.h"
+#include "game/StoryCommands.h"
 #include "game/SceneStateCommands.h"
 #include "game/Texts.h"
 #include "game/WorldCommands.h"
@@ -70,6 +71,7 @@ void StartGameSession() {
     // 1. The pool and its areas.
     SetUpWorkPool();
     RegisterSceneCycleCommands();
+    RegisterStoryCommands();
     RegisterWorldCommands();
     RegisterSceneStateCommands();
 
@@ -105,6 +107,7 @@ void StartGameSession() {
     // 14. Texts.
     FillLanguageTexts(languageCode);
     BindHotSpotsToGame();
+    BindTalkToGame();
     BindInterfaceToGame();
 
     // 15. An empty sprite list and the hero's pictures.
