@@ -27,7 +27,7 @@ float heroInsertionScale = 1.0f;
 int16_t heroInsertionOwner = -1;
 uint8_t heroInsertionStop = 0;
 uint8_t heroInsertionFirstOnly = 0;
-uint8_t heroFightState = 0;
+
 FilmSoftEdgeSource filmSoftEdges;
 void (*filmHideHeldItem)() = nullptr;
 
@@ -324,6 +324,6 @@ void ResetFilmPlayer() {
     heroInsertionRunning = 0;
     heroInsertionScale = 1.0f;
     heroInsertionOwner = -1;
-    heroInsertionStop = heroInsertionFirstOnly = heroFightState = 0;
+    heroInsertionStop = heroInsertionFirstOnly = 0;
     lastFrameName[0] = 0;
 }

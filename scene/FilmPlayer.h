@@ -16,7 +16,7 @@ extern float heroInsertionScale;
 extern int16_t heroInsertionOwner;       // the macro waiting for it, -1 none
 extern uint8_t heroInsertionStop;        // a macro asked the insertion to end
 extern uint8_t heroInsertionFirstOnly;   // INITFIRST: show the first frame, then stop
-extern uint8_t heroFightState;           // 3: a fight ending is due at the end
+
 
 // ---- Soft edges of PlayFilmEx, bound by the game start: 7 edge tables of
 // 160 numbers (pixels cleared at both ends of row r and h-1-r) and 7 shadow
