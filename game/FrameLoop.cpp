@@ -234,40 +234,7 @@ void WalkToHotPoint() {
     InterruptMacros(-1);
     if (pending::IsPersonNearHero()) return;
     pending::steppingAside = 0;
-    PathPoint from = MakePoint(int32_t(heroX), int32_t(heroY));
-    const PathPoint to = MakePoint(hotPointX, hotPointY);
-    bool moved = false;
-    bool found = FindPath(from, to) && pathPointCount > 0;
-    if (!found) {
-        int16_t nx = 0, ny = 0;
-        if (FindNearestWalkablePoint(from.x, from.y, nx, ny)) {
-            from = MakePoint(nx, ny);
-            moved = true;
-            found = FindPath(from, to) && pathPointCount > 0;
-        }
-    }
-    if (!found) {
-        pending::WalkHeroTo(hotPointX, hotPointY);
-    } else {
-        PlanPath(1);
-        if (pathPointCount > 0) {
-            if (moved) {
-                detourPoints[0] = MakePoint(int32_t(heroX), int32_t(heroY));
-                detourPointCount = 1;
-                InsertDetourPoints(-1);
-            }
-            pending::pathIndex = 1;
-            if (pathPointCount > 2) {
-                savedRotateAtPathPoints = rotateAtPathPoints;
-                rotateAtPathPoints = 1;
-            }
-            if (pathPointCount > 1 && pending::WalkHeroTo(pathPoints[1].x, pathPoints[1].y) && pathPointCount > 2) {
-                pending::pathIndex = 2;
-                pending::WalkHeroTo(pathPoints[2].x, pathPoints[2].y);
-            }
-        }
-    }
-    pending::walkOwnedByMacro = 0;
+    pending::StartPathWalk(hotPointX, hotPointY);
 }
 
 void ClickDispatchStep(bool panelWasOpen) {

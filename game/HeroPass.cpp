@@ -283,6 +283,8 @@ bool HeroPass() {
 }
 
 void IdleStep() {
+    // The idle insertion has ended (or never found its section).
+    if (idleAnimationRunning && !heroInsertionRunning) idleAnimationRunning = 0;
     const int32_t mx = mouseX.load(), my = mouseY.load();
     if (!worldFrozen.load()) ++idleFrames;
     if (mouseLeft.load() || mouseRight.load() || mouseMiddle.load() || mx != lastIdleMouseX || my != lastIdleMouseY ||

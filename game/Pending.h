@@ -9,9 +9,11 @@
 #include <cstdint>
 
 #include "engine/Pixels.h"
+#include "game/HeroPass.h"
 #include "game/Interface.h"
 #include "game/Inventory.h"
 #include "scene/Cursor.h"
+#include "scene/Hero.h"
 #include "scene/HeroSprites.h"
 #include "scene/DialogChoice.h"
 #include "scene/HotSpots.h"
@@ -51,21 +53,26 @@ inline bool InventoryRequestedByClick() {
 }
 
 // ---- Hero facing, walking and drawing (scene/Hero) ----
-extern float heroScale;
-extern int16_t heroMirror;
-extern uint8_t heroTurning;
-extern uint8_t walkAllowed;
-extern uint8_t steppingAside;
-extern uint8_t walkOwnedByMacro;
+using ::heroScale;
+using ::heroMirror;
+using ::heroTurning;
+using ::walkAllowed;
+using ::steppingAside;
+using ::walkOwnedByMacro;
 using ::heroShownInScene;
 extern uint8_t heroShadowsOn;
-extern int16_t pathIndex;  // the leg of pathPoints being walked
-void ResetHeroForScene();  // the per-scene walk and turn values
-bool IsPersonNearHero();
-// 1 when the leg asked for the next one at once.
-int WalkHeroTo(int16_t x, int16_t y);
-void WalkToLeftExit();
-void WalkToRightExit();
+// The per-scene walk, turn and hero-pass values; the scroll walks close the
+// action panel through the game's interface.
+inline void ResetHeroForScene() {
+    ::ResetHeroForScene();
+    ResetHeroPassForScene();
+    heroFlowHooks.hideInterfaceSprites = HideInterfaceSprites;
+}
+using ::IsPersonNearHero;
+using ::WalkHeroTo;
+using ::StartPathWalk;
+using ::WalkToLeftExit;
+using ::WalkToRightExit;
 using ::DrawHeroStandingSorted;
 void AddSceneActorSprites();   // hero, person and shadow sprites of a scene
 void DropSceneActorSprites();  // the same, without a redraw
@@ -120,8 +127,8 @@ void SaveGameAction();
 void LoadGameAction();
 
 // ---- Hero, idle, blinking and actor passes (game/HeroPass, game/Passes) ----
-void IdleStep();
-void HeroAndBlinkPass();
+using ::IdleStep;
+using ::HeroAndBlinkPass;
 void ActorPasses();
 
 // ---- Film player (game/Film) ----
