@@ -1,13 +1,25 @@
 #include "scene/HeroSprites.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "engine/Compositor.h"
+#include "engine/Drawing.h"
 #include "engine/Fatal.h"
 #include "engine/Files.h"
 #include "engine/Sprites.h"
+#include "scene/Actors.h"
+#include "scene/Elements.h"
+#include "scene/Hero.h"
+#include "scene/Path.h"
+#include "scene/Scene.h"
+#include "scene/WalkArea.h"
 #include "script/Variables.h"
 
 void* heroWalkFrames[HERO_FACINGS][HERO_WALK_FRAMES];
@@ -278,12 +290,177 @@ float FacingScaleFactor(int16_t facing) {
     }
 }
 
-void ComputeLightFactor() {}
-void DarkenPalette(PbmPicture*, float) {}
-void DrawHeroStanding(int16_t) {}
-void DrawHeroStandingSorted(int16_t) {}
-void DrawHeroAnimFrame(const void*, int16_t, int16_t, uint32_t, float) {}
-void DrawPictureAt(int16_t, Picture*, int16_t, int16_t) {}
+namespace {
+
+// The packed frame being drawn, with its palette darkened (the loaded
+// frames stay as they are).
+std::vector<uint8_t> workPicture;
+
+// Perspective scale of a feet point's y, before clamping.
+float PerspectiveAt(float y) {
+    const float span = float(perspectiveRefY) - float(horizonY);
+    // A reference line on the horizon gives no perspective.
+    if (span == 0.0f) return 1.0f;
+    return (y - float(horizonY)) * perspectiveK / span;
+}
+
+// Copies the packed frame into the work picture and darkens its palette when
+// the light factor asks for it; false when it is no palette picture.
+bool TakeWorkPicture(const void* picture, uint32_t size) {
+    if (!picture || size < PBM_HEADER_BYTES) return false;
+    workPicture.assign(static_cast<const uint8_t*>(picture), static_cast<const uint8_t*>(picture) + size);
+    if (lightFactor < 1.0f) DarkenPalette(reinterpret_cast<PbmPicture*>(workPicture.data()), lightFactor);
+    return true;
+}
+
+// Unpacks the work picture, shrinks it by scale (mirrored when mirror is
+// negative) into heroFrameBuffer and moves the hero sprite so that the hot
+// spot lies on the feet point. Nothing when the frame does not fit.
+void ShowWorkPicture(float scale, int16_t mirror, int16_t hotX, int16_t hotY) {
+    const uint8_t* src = workPicture.data();
+    const uint32_t w = uint32_t(src[0] | src[1] << 8), h = uint32_t(src[2] | src[3] << 8);
+    if (w == 0 || h == 0 || PbmPictureBytes(w, h) > HERO_UNPACK_BYTES) return;
+    UnpackRlePbm(src, workPicture.size(), reinterpret_cast<uint8_t*>(heroUnpackBuffer), HERO_UNPACK_BYTES);
+    const int32_t step = int32_t(65535.0 / double(scale));
+    const int16_t sw = int16_t(float(w) * scale), sh = int16_t(float(h) * scale);
+    if (PictureBytes(uint32_t(std::max<int16_t>(sw, 0)), uint32_t(std::max<int16_t>(sh, 0))) > HERO_FRAME_BYTES)
+        return;
+    ShrinkPbm(sw, sh, uint16_t(step % 65535), int16_t(step / 65535 * (mirror < 0 ? -1 : 1)), heroUnpackBuffer,
+              heroFrameBuffer->pixels);
+    heroFrameBuffer->width = uint16_t(std::max<int16_t>(sw, 0));
+    heroFrameBuffer->height = uint16_t(std::max<int16_t>(sh, 0));
+    MoveSprite(heroSprite, int16_t(heroX - float(hotX) * scale), int16_t(heroY - float(hotY) * scale), heroFrameBuffer,
+               16.0f);
+}
+
+// Steps 1 to 6 of a standing pose; false when the facing has no pose.
+bool ShowStandingPose(int16_t facing, float& keptScale) {
+    keptScale = heroScale;
+    if (facing < 0 || facing >= HERO_FACINGS) return false;
+    const HeroPoseSlot& pose = heroStandingPoses[facing];
+    heroShownInScene = 1;
+    heroPlaced = 1;
+    const int16_t hotX = heroMirror < 0 ? pose.hotSpot.hotXMirrored : pose.hotSpot.hotX;
+    ComputeLightFactor();
+    // The whole stored pose: a cut picture would lose its lower rows.
+    if (!TakeWorkPicture(pose.bytes, std::min<uint32_t>(pose.size, HERO_POSE_BYTES))) return false;
+    heroInWalkPose = 0;
+    if (!freezeHeroScale)
+        heroScale = std::clamp(FacingScaleFactor(facing) * PerspectiveAt(heroY), 0.1f, 1.0f);
+    if (fullHeroScale) heroScale = 1.0f;
+    ShowWorkPicture(heroScale, heroMirror, hotX, pose.hotSpot.hotY);
+    return true;
+}
+
+void FinishStandingPose(int16_t facing, float keptScale) {
+    DrawHeroShadow(facing, heroMirror, int16_t(heroX), int16_t(heroY), 0, 3, -1, 0);
+    heroSpriteSet = 3;
+    heroWalking = 0;
+    heroScale = keptScale;
+}
+
+bool IsShadowSprite(uint16_t id) {
+    for (uint16_t s : heroShadowSprite)
+        if (s == id) return true;
+    for (uint16_t s : personShadowSprite)
+        if (s == id) return true;
+    return false;
+}
+
+// The hero sprite in front of or behind the active obstacles that the last
+// recording recomposition drew.
+void SortAgainstObstacles() {
+    if (overlappedCount <= 0 || heroSprite == NO_SPRITE) return;
+    const int16_t count = std::min<int16_t>(overlappedCount, int16_t(std::size(overlappedSprites)));
+    // Moving the hero changes nothing of the recorded ids; a copy keeps it so.
+    int16_t ids[std::size(overlappedSprites)];
+    std::copy(overlappedSprites, overlappedSprites + count, ids);
+    const int32_t yh = int32_t(heroY), xh = int32_t(heroX);
+    for (int16_t i = 0; i < count; ++i) {
+        const uint16_t id = uint16_t(ids[i]);
+        const int16_t e = FindSprite(id), h = FindSprite(heroSprite);
+        if (e < 0 || h < 0) continue;
+        if (heroShadowsOn && IsShadowSprite(id)) continue;
+        const int16_t el = FindElementById(int16_t(id));
+        if (el < 0 || el >= MAX_ELEMENTS || !obstacleActive[el]) continue;
+        int back = 0, forward = 0;
+        if (IsAboveAllObstacleCorners(yh, el) && e < h)
+            back = h - e;
+        else if (IsBelowAllObstacleCorners(yh, el) && e > h)
+            forward = e - h;
+        else if (IsAboveObstacleTop(xh, yh, el) && !IsBelowObstacleBottom(xh, yh, el) && e < h)
+            back = h - e;
+        else if (IsBelowObstacleBottom(xh, yh, el) && !IsAboveObstacleTop(xh, yh, el) && e > h)
+            forward = e - h;
+        for (int k = 0; k < back; ++k) SpriteBackward(heroSprite);
+        for (int k = 0; k < forward; ++k) SpriteForward(heroSprite);
+    }
+}
+
+}  // namespace
+
+void ComputeLightFactor() {
+    int32_t nearest = 1000;
+    const int n = std::clamp<int>(lightCount, 0, MAX_LIGHTS);
+    for (int i = 0; i < n; ++i) {
+        const int64_t dx = int64_t(heroX - float(lightX[i]));
+        const int64_t dy = int64_t((heroY - float(lightY[i])) * 3.0f);
+        const int32_t d = int32_t(std::sqrt(double(dx * dx + dy * dy)));
+        nearest = std::min(nearest, d);
+    }
+    const int32_t reach = int32_t(heroScale * 300.0f);
+    if (nearest < reach) lightFactor = float(reach - nearest) / float(reach) + brightnessBase;
+}
+
+void DarkenPalette(PbmPicture* picture, float factor) {
+    if (!picture) return;
+    auto part = [factor](int v) {
+        const int r = int(float(v) * factor);
+        return r == 0 ? 1 : r;
+    };
+    for (uint16_t& c : picture->palette) {
+        if (c == 0) continue;
+        c = uint16_t(part(c >> 11) << 11 | part((c >> 5) & 0x3F) << 5 | part(c & 0x1F));
+    }
+}
+
+void DrawHeroStanding(int16_t facing) {
+    float kept;
+    screenUpdateEnabled.store(0);
+    if (ShowStandingPose(facing, kept)) FinishStandingPose(facing, kept);
+    else heroScale = kept;
+    screenUpdateEnabled.store(1);
+}
+
+void DrawHeroStandingSorted(int16_t facing) {
+    float kept;
+    screenUpdateEnabled.store(0);
+    if (ShowStandingPose(facing, kept)) {
+        SortAgainstObstacles();
+        FinishStandingPose(facing, kept);
+    } else {
+        heroScale = kept;
+    }
+    screenUpdateEnabled.store(1);
+}
+
+void DrawHeroAnimFrame(const void* picture, int16_t hotX, int16_t hotY, uint32_t size, float scale) {
+    // Below a hundredth the step would not fit its whole part.
+    scale = std::clamp(scale, 0.01f, 1.0f);
+    if (!TakeWorkPicture(picture, size)) return;
+    ShowWorkPicture(scale, heroAnimMirror, hotX, hotY);
+}
+
+void DrawPictureAt(int16_t level, Picture* picture, int16_t x, int16_t y) {
+    if (!picture || picture->width == 0 || picture->height == 0) return;
+    const size_t bytes = PictureBytes(picture->width, picture->height);
+    thread_local std::vector<uint16_t> copy;
+    copy.resize(bytes / 2);
+    std::memcpy(copy.data(), picture, bytes);
+    RedrawSpritesInRect(x, y, int16_t(picture->width), int16_t(picture->height), 0, 0, 0, picture->width,
+                        picture->pixels, -1);
+    DrawPictureTranslucent(level, reinterpret_cast<const Picture*>(copy.data()), picture->pixels);
+}
 
 void ResetHeroDrawing() {
     lightFactor = 1.0f;

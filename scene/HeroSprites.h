@@ -67,7 +67,8 @@ extern uint16_t heroSprite;      // the hero's sprite id (NO_SPRITE while there 
 // heroFrameBuffer holds HERO_FRAME_BYTES; the game start points it into the
 // work pool, until then it is a buffer of this module.
 constexpr size_t HERO_FRAME_BYTES = 300000;
-constexpr size_t HERO_UNPACK_BYTES = PBM_HEADER_BYTES + 160000;
+// Room for a picture whose 16-bit form at scale 1.0 fits heroFrameBuffer.
+constexpr size_t HERO_UNPACK_BYTES = PBM_HEADER_BYTES + (HERO_FRAME_BYTES - 4) / 2;
 extern Picture* heroFrameBuffer;
 extern PbmPicture* const heroUnpackBuffer;
 extern int32_t heroSpriteSet;     // walk frame 0..11 shown; a standing pose sets 3
