@@ -9,6 +9,7 @@
 #include "engine/Geometry.h"
 #include "engine/Sprites.h"
 #include "scene/Elements.h"
+#include "scene/FilmPlayer.h"
 #include "scene/Hero.h"
 #include "scene/HeroSprites.h"
 #include "scene/Scene.h"
@@ -81,7 +82,6 @@ ShadowPictureFile rotationShadowFiles[ROTATION_SHADOWS];
 const int16_t shadowOffsetX[17] = {48, 60, 60, 40, 50, 60, 60, 45, 48, 55, 60, 42, 50, 65, 60, 55, 55};
 const int16_t shadowOffsetY[17] = {20, 15, 15, 25, 19, 23, 15, 21, 25, 20, 15, 22, 30, 23, 15, 20, 14};
 uint8_t shadowFromStandingPose = 0;
-uint8_t insertionMovesHero = 0;
 
 // ---------------------------------------------------------------- helpers
 
@@ -345,7 +345,7 @@ void DrawHeroShadow(int16_t facing, int16_t mirror, int16_t x, int16_t y, uint8_
             plain = true;
         } else if (shadowFrame == -1) {
             file = &WalkShadow(heroFacing, heroSpriteSet);
-        } else if (shadowFromStandingPose && !insertionMovesHero) {
+        } else if (shadowFromStandingPose && !heroInsertionRunning) {
             file = &WalkShadow(heroFacing, shadowFrame);
         } else {
             file = &plainShadowFile;
@@ -354,7 +354,7 @@ void DrawHeroShadow(int16_t facing, int16_t mirror, int16_t x, int16_t y, uint8_
         float s = heroScale * heroShadowFactor;
         if (fade.shrinking)
             s *= float(fade.shrinkCount) * fade.shrinkStep;
-        else if (plain && !insertionMovesHero)
+        else if (plain && !heroInsertionRunning)
             s *= 0.7f;
         s = CapScale(s);
         int16_t off;
@@ -540,7 +540,7 @@ void ResetActorsForScene() {
         animaShadowSet[a] = -1;
         animaShadowValue[a] = animaShadowCounter[a] = 0;
     }
-    shadowFromStandingPose = insertionMovesHero = 0;
+    shadowFromStandingPose = 0;
 }
 
 void AddActorSprites() {

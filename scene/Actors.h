@@ -146,10 +146,9 @@ extern ShadowPictureFile rotationShadowFiles[ROTATION_SHADOWS];
 extern const int16_t shadowOffsetX[17];
 extern const int16_t shadowOffsetY[17];
 
-// Set by the hero's standing-pose drawing while it draws the standing shadow,
-// and by the insertion pass while an insertion moves the hero.
+// Set by the hero's standing-pose drawing while it draws the standing shadow
+// (its shadowFrame then picks a walk shadow unless an insertion runs).
 extern uint8_t shadowFromStandingPose;
-extern uint8_t insertionMovesHero;
 
 // ---- Lookups (FindPersonByName, FindAnimaByName, FindShadowSetByName,
 // FindElementByName and FindElementById are with their tables) ----
