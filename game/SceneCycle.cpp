@@ -97,6 +97,7 @@ void ResetForScene() {
     ResetHotSpotsForScene();
     itemTakingActive = 0;
     musicFactor.store(1.0f);
+    lightFactor = 1.0f;
     musicDuckDown.store(0);
     musicDuckUp.store(0);
     pointerActive = 0;
