@@ -318,7 +318,7 @@ void RunGlobalInsertion(const char* name, int16_t mirror, float scale) {
     heroStepCountdown.store(heroStepDelay);
 }
 
-void ResetFilmPlayer() {
+void ResetSceneFilmPlayer() {
     heroInsertionIsScene = 1;
     heroInsertionMirror = 1;
     heroInsertionRunning = 0;

@@ -50,4 +50,4 @@ void PlaceFilmWindow(int16_t w, int16_t h, int16_t cx, int16_t cy, bool ex, int1
 int FilmEdgeTableForWidth(int16_t w);
 
 // Tests: the insertion state to its start values.
-void ResetFilmPlayer();
+void ResetSceneFilmPlayer();
