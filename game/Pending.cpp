@@ -3,12 +3,10 @@
 #include <cstdio>
 
 #include "game/GameFlow.h"
+#include "scene/FilmPlayer.h"
 
 namespace pending {
 
-uint8_t heroShadowsOn = 1;
-void AddSceneActorSprites() {}
-void DropSceneActorSprites() {}
 
 uint8_t newGameRequested = 0;
 uint8_t optionsMenuRequested = 0;
@@ -22,7 +20,6 @@ void LoadSaveGame(const char*) {}
 void SaveGameAction() {}
 void LoadGameAction() {}
 
-void ActorPasses() {}
 
 int FilmOpen(const char*, int) { return -1; }
 int FilmStep() { return 0; }
@@ -34,7 +31,9 @@ void ResetPending() {
     ResetHero();
     ResetHeroPass();
     heroShownInScene = 0;
-    heroShadowsOn = 1;
+    ResetActors();
+    ResetPasses();
+    ResetSceneFilmPlayer();
     talkActive = dialogActive = captionFadeState = 0;
     captionShown = 0;
     ResetInterface();

@@ -11,7 +11,9 @@
 #include "engine/Pixels.h"
 #include "game/HeroPass.h"
 #include "game/Interface.h"
+#include "game/Passes.h"
 #include "game/Inventory.h"
+#include "scene/Actors.h"
 #include "scene/Cursor.h"
 #include "scene/Hero.h"
 #include "scene/HeroSprites.h"
@@ -60,7 +62,7 @@ using ::walkAllowed;
 using ::steppingAside;
 using ::walkOwnedByMacro;
 using ::heroShownInScene;
-extern uint8_t heroShadowsOn;
+using ::heroShadowsOn;
 // The per-scene walk, turn and hero-pass values; the scroll walks close the
 // action panel through the game's interface.
 inline void ResetHeroForScene() {
@@ -74,8 +76,8 @@ using ::StartPathWalk;
 using ::WalkToLeftExit;
 using ::WalkToRightExit;
 using ::DrawHeroStandingSorted;
-void AddSceneActorSprites();   // hero, person and shadow sprites of a scene
-void DropSceneActorSprites();  // the same, without a redraw
+using ::AddSceneActorSprites;   // hero, person and shadow sprites of a scene
+using ::DropSceneActorSprites;  // the same, without a redraw
 
 // ---- Talk, captions and dialogue choices: in scene/Talk and scene/DialogChoice ----
 using ::talkActive;
@@ -129,7 +131,7 @@ void LoadGameAction();
 // ---- Hero, idle, blinking and actor passes (game/HeroPass, game/Passes) ----
 using ::IdleStep;
 using ::HeroAndBlinkPass;
-void ActorPasses();
+using ::ActorPasses;
 
 // ---- Film player (game/Film) ----
 // 1 opened, -1 failure.
