@@ -353,7 +353,7 @@ TEST_F(HeroSprites, TruncatedOrHostileFramesReadNothingPastTheirBytes) {
     for (size_t cut : {size_t(0), size_t(3), size_t(259), size_t(260), size_t(300), whole.size() - 1}) {
         std::vector<uint8_t> part(whole.begin(), whole.begin() + cut);
         void* block = std::malloc(cut ? cut : 1);
-        std::memcpy(block, part.data(), cut);
+        if (cut) std::memcpy(block, part.data(), cut);
         DrawHeroAnimFrame(block, 23, 262, uint32_t(cut), 1.0f);
         std::free(block);
     }
