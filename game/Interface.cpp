@@ -52,7 +52,7 @@ uint8_t inventoryScreenRequest = 0;
 
 namespace {
 
-constexpr int16_t PANEL_DEPTH = 950;
+constexpr int16_t ACTION_PANEL_DEPTH = 950;
 // Depths of the pressed icons: look, pointer, take, hit, shoot.
 constexpr int16_t ICON_DEPTH[PANEL_ICONS] = {952, 951, 953, 954, 955};
 constexpr int16_t PARK_Y = -200;
@@ -94,9 +94,20 @@ constexpr ExitName EXIT_NAMES[] = {{"LEWO", MODE_EXIT_LEFT}, {"PRAWO", MODE_EXIT
 int16_t ActionPopupWidth() { return languageCode == 'D' ? 240 : 145; }
 int16_t ActionPopupHeight() { return GunOn() ? 185 : 158; }
 
+void ActionPopupPosition(int32_t mx, int32_t my, int32_t scroll, int16_t& x, int16_t& y) {
+    const int16_t w = ActionPopupWidth(), h = ActionPopupHeight();
+    x = Clamp(mx - 7 - w / 2 - scroll, 10, 630 - w);
+    y = Clamp(my - 63, 15, 470 - h);
+}
+
+void ActionPanelPosition(int32_t mx, int32_t my, int32_t scroll, int32_t w, int32_t h, int16_t& x, int16_t& y) {
+    x = Clamp(mx - 102, scroll + 10, scroll + 630 - w);
+    y = Clamp(my - 97, 15, 470 - h);
+}
+
 void CreateInterfaceSprites() {
     DisplayLockGuard lock;
-    actionPanelSprite = AddSprite(PanelPicture(), PANEL_DEPTH, 16.0f, 0, 0, SCENE_WIDE_WIDTH, SCENE_HEIGHT, 0);
+    actionPanelSprite = AddSprite(PanelPicture(), ACTION_PANEL_DEPTH, 16.0f, 0, 0, SCENE_WIDE_WIDTH, SCENE_HEIGHT, 0);
     for (int i = 0; i < PANEL_ICONS; ++i)
         panelIconSprites[i] = AddSprite(nullptr, ICON_DEPTH[i], 16.0f, 0, 0, SCENE_WIDE_WIDTH, SCENE_HEIGHT, 0);
     actionPanelOpen = 0;
@@ -159,9 +170,8 @@ void RightButtonStep() {
     const int32_t scroll = sceneScrollX.load();
     if (!config.BulletOnOff) {
         currentAction = MODE_WALK;
-        const int16_t w = ActionPopupWidth(), h = ActionPopupHeight();
-        const int16_t x = Clamp(mouseX.load() - 7 - w / 2 - scroll, 10, 630 - w);
-        const int16_t y = Clamp(mouseY.load() - 63, 15, 470 - h);
+        int16_t x = 0, y = 0;
+        ActionPopupPosition(mouseX.load(), mouseY.load(), scroll, x, y);
         ToggleEffectChannelsPause();
         ActionMenu(x, y);
         ToggleEffectChannelsPause();
@@ -172,8 +182,7 @@ void RightButtonStep() {
     ResetActionCursor();
     cursorImage.store(pointerPicture.picture());
     const Picture* panel = PanelPicture();
-    actionPanelX = Clamp(mouseX.load() - 102, scroll + 10, scroll + 630 - panel->width);
-    actionPanelY = Clamp(mouseY.load() - 97, 15, 470 - panel->height);
+    ActionPanelPosition(mouseX.load(), mouseY.load(), scroll, panel->width, panel->height, actionPanelX, actionPanelY);
     for (int i = 0; i < PANEL_ICONS; ++i) panelIconPressed[i] = panelIconWasPressed[i] = 0;
     if (actionPanelSprite != NO_SPRITE) MoveSprite(actionPanelSprite, actionPanelX, actionPanelY, panel, 16.0f);
 }
@@ -744,6 +753,11 @@ void BindInterfaceToGame() {
     interfaceFlags.actionPopupOpen = &popupOpen;
     interfaceFlags.gameMenuOpen = &menuCursorMode;
     interfaceFlags.heldItemPicture = &heldItemPicture;
+    inventorySlotUnderPointer = [] {
+        if (!inventoryScreenOpen) return int16_t(-1);
+        const int cell = InventoryCellAt(mouseX.load(), mouseY.load());
+        return cell >= 0 ? inventoryCellSlot[cell] : int16_t(-1);
+    };
     executorServices.hasInventoryItem = [](const char* name) { return HasInventoryItem(name); };
 }
 

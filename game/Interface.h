@@ -36,6 +36,11 @@ extern char areaUnderPointer[AREA_NAME_SIZE];
 // Popup size by language and GUN.
 int16_t ActionPopupWidth();
 int16_t ActionPopupHeight();
+// Where the popup opens for the mouse at (mx, my) in scene coordinates:
+// centred near the pointer, kept inside the view.
+void ActionPopupPosition(int32_t mx, int32_t my, int32_t scroll, int16_t& x, int16_t& y);
+// The panel's top-left (scene coordinates) for a panel of w x h.
+void ActionPanelPosition(int32_t mx, int32_t my, int32_t scroll, int32_t w, int32_t h, int16_t& x, int16_t& y);
 
 void CreateInterfaceSprites();
 void RemoveInterfaceSprites();
