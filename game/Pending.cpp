@@ -21,9 +21,6 @@ void SaveGameAction() {}
 void LoadGameAction() {}
 
 
-int FilmOpen(const char*, int) { return -1; }
-int FilmStep() { return 0; }
-void FilmClose() {}
 
 void ResetPending() {
     ResetHotSpots();

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/Pixels.h"
+#include "game/AvxPlayer.h"
 #include "game/HeroPass.h"
 #include "game/Interface.h"
 #include "game/Passes.h"
@@ -133,11 +134,10 @@ using ::IdleStep;
 using ::HeroAndBlinkPass;
 using ::ActorPasses;
 
-// ---- Film player (game/Film) ----
-// 1 opened, -1 failure.
-int FilmOpen(const char* path, int mode);
-int FilmStep();
-void FilmClose();
+// ---- Film player (game/AvxPlayer) ----
+using ::FilmOpen;
+using ::FilmStep;
+using ::FilmClose;
 
 // Everything above to its start value (tests).
 void ResetPending();
