@@ -39,6 +39,7 @@ extern std::atomic<uint16_t> menuReady;
 extern std::atomic<uint16_t> presentSync;
 extern std::atomic<uint32_t> menuDrawEnabled;
 extern uint16_t menuSoundOn;
+extern uint16_t inMainMenu;  // 1 while the main menu runs
 extern std::atomic<uint16_t> animDelay;
 extern uint32_t animFrame;
 extern uint16_t animFrameCount;
