@@ -375,12 +375,25 @@ void GuiDrawWindowFrame(uint16_t w, uint16_t h, uint16_t depth, uint16_t pitch, 
 }
 void GuiDrawFrame(uint16_t w, uint16_t h, uint16_t depth, uint16_t* buffer) { DrawBevel(w, h, depth, w, buffer, FRAME); }
 
+void GuiDrawTextAt(uint16_t window, int16_t x, int16_t y, int font, uint16_t colourA, uint16_t colourB,
+                   const char* text) {
+    DisplayLockGuard lock;
+    GuiWindow* win = OpenWindowRecord(window);
+    if (!win || !text) return;
+    DrawTextInWindow(*win, x + 1, y + 1, font, text, true, 0, 0);
+    DrawTextInWindow(*win, x, y, font, text, false, colourA, colourB);
+}
+
 void GuiPresentWindow(uint16_t window) {
     DisplayLockGuard lock;
     GuiWindow* win = OpenWindowRecord(window);
-    if (!win || win->layer == NO_SPRITE) return;
+    if (!win) return;
     guiBusy = 1;
-    UpdateSprite(win->layer, int16_t(win->x), int16_t(win->y));
+    if (win->layer != NO_SPRITE) UpdateSprite(win->layer, int16_t(win->x), int16_t(win->y));
+    for (int n = 1; n <= win->itemCount; ++n) {
+        const GuiItem& it = win->items[n];
+        if (it.layer != NO_SPRITE) UpdateSprite(it.layer, int16_t(win->x + it.x), int16_t(win->y + it.y));
+    }
     guiBusy = 0;
 }
 

@@ -115,7 +115,12 @@ void GuiDrawSunkenBevel(uint16_t w, uint16_t h, uint16_t depth, uint16_t pitch, 
 void GuiDrawWindowFrame(uint16_t w, uint16_t h, uint16_t depth, uint16_t pitch, uint16_t* buffer);
 void GuiDrawFrame(uint16_t w, uint16_t h, uint16_t depth, uint16_t* buffer);
 
-// Re-presents a window's sprite (after drawing into its buffer directly).
+// Text straight into a window's pixels at (x, y), with the items' label
+// shadow, cut to the window; nothing behind it is redrawn.
+void GuiDrawTextAt(uint16_t window, int16_t x, int16_t y, int font, uint16_t colourA, uint16_t colourB,
+                   const char* text);
+// Shows (or re-presents) a window's sprite and every item's sprite at their
+// places, after drawing into the window's pixels directly.
 void GuiPresentWindow(uint16_t window);
 
 // Tests: closes every window and restores the colours.
