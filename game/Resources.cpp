@@ -7,6 +7,7 @@
 
 #include "engine/Fatal.h"
 #include "engine/Files.h"
+#include "engine/Gui.h"
 #include "game/WorkPool.h"
 #include "scene/GameClock.h"
 #include "scene/Portraits.h"
@@ -197,6 +198,13 @@ void ReadCursorFrames() {
 void ReadSliderAndFilmTables() {
     ReadResourceFile("RAMA.BM", sliderTrackPicture);
     ReadResourceFile("SUWAK.BM", sliderKnobPicture);
+    // The GUI's sliders draw them; a picture whose size exceeds what was read is left out.
+    auto whole = [](const auto& slot) -> const Picture* {
+        const Picture* p = slot.picture();
+        return slot.size >= 4 && PictureBytes(p->width, p->height) <= slot.size ? p : nullptr;
+    };
+    guiSliderTrack = whole(sliderTrackPicture);
+    guiSliderKnob = whole(sliderKnobPicture);
     static const char* const edges[FILM_EDGE_TABLES] = {"CM220.BIN", "CM240.BIN", "CM260.BIN", "CM280.BIN",
                                                         "CM300.BIN", "CM310.BIN", "CM316.BIN"};
     for (int t = 0; t < FILM_EDGE_TABLES; ++t) {
