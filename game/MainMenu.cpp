@@ -35,8 +35,8 @@ std::atomic<uint16_t> blinkCount{0};
 std::atomic<uint16_t> blinkVisible{0};
 std::atomic<uint16_t> tiltCount{0};
 std::atomic<uint16_t> tilt{0};
-std::atomic<int32_t> lastMouseX{0};
-std::atomic<const Picture*> pointerPicture{nullptr};
+std::atomic<int32_t> menuLastMouseX{0};
+std::atomic<const Picture*> menuPointerPicture{nullptr};
 Picture* menuScreenPicture = nullptr;
 Picture* menuLogoPicture = nullptr;
 Picture* menuAnimPicture = nullptr;
@@ -279,14 +279,14 @@ void MenuTimerTick() {
     const uint16_t tc = uint16_t(tiltCount.load() + 1);
     tiltCount.store(tc);
     if (tc >= 7) {
-        const int32_t x = mouseX.load(), last = lastMouseX.load();
+        const int32_t x = mouseX.load(), last = menuLastMouseX.load();
         uint16_t t = tilt.load();
         if (x > last && t < 8) ++t;
         else if (x < last && t > 0) --t;
         else if (x == last && t != 4) t = t < 4 ? uint16_t(t + 1) : uint16_t(t - 1);
         tilt.store(t);
-        lastMouseX.store(x);
-        if (menuPointerPictures[t]) pointerPicture.store(menuPointerPictures[t]);
+        menuLastMouseX.store(x);
+        if (menuPointerPictures[t]) menuPointerPicture.store(menuPointerPictures[t]);
         tiltCount.store(0);
     }
     if (videoFlags == VIDEO_WINDOWED) {
@@ -326,7 +326,7 @@ void MenuFrameHook() {
         presentSync.store(0);
     }
     if (pointerSprite != NO_SPRITE) {
-        const Picture* p = pointerPicture.load();
+        const Picture* p = menuPointerPicture.load();
         if (hideSystemCursor.load() == 0 || !p || p->width == 0) {
             const int16_t i = FindSprite(pointerSprite);
             if (i >= 0 && sprites[i].visible) HideSprite(pointerSprite);
@@ -425,11 +425,11 @@ int32_t MainMenu(int32_t soundOn, const void* /*window*/, PumpCallback idle) {
     blinkVisible.store(0);
     tilt.store(0);
     tiltCount.store(0);
-    lastMouseX.store(0);
+    menuLastMouseX.store(0);
     animFrame = 0;
     animPos = FLX_HEADER_BYTES;
     animBroken = false;
-    pointerPicture.store(menuPointerPictures[0]);
+    menuPointerPicture.store(menuPointerPictures[0]);
     menuDrawEnabled.store(1);
     animFrameCount = 0;
     menuAnimPicture->width = menuAnimPicture->height = 0;
@@ -561,8 +561,8 @@ void ResetMainMenu() {
     blinkVisible.store(0);
     tiltCount.store(0);
     tilt.store(0);
-    lastMouseX.store(0);
-    pointerPicture.store(nullptr);
+    menuLastMouseX.store(0);
+    menuPointerPicture.store(nullptr);
     cursorTestCount.store(0);
     menuIdle = nullptr;
 }

@@ -48,8 +48,8 @@ extern std::atomic<uint16_t> blinkCount;
 extern std::atomic<uint16_t> blinkVisible;
 extern std::atomic<uint16_t> tiltCount;
 extern std::atomic<uint16_t> tilt;
-extern std::atomic<int32_t> lastMouseX;
-extern std::atomic<const Picture*> pointerPicture;
+extern std::atomic<int32_t> menuLastMouseX;
+extern std::atomic<const Picture*> menuPointerPicture;
 
 // The menu's pictures (valid while the menu runs).
 extern Picture* menuScreenPicture;

@@ -300,7 +300,7 @@ TEST_F(MenuTimerTest, PointerTiltsWithTheMouseAndComesBackToRest) {
     tilt.store(4);
     int32_t x = 100;
     mouseX.store(x);
-    lastMouseX.store(x);
+    menuLastMouseX.store(x);
     std::vector<uint16_t> tilts;
     for (int tick = 0; tick < 7 * 10; ++tick) {
         if (tick % 7 == 0) mouseX.store(x += 15);  // moving right
