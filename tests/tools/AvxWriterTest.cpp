@@ -167,6 +167,36 @@ TEST(AvxWriter, RefusesFilmsTheGameCannotPlay) {
     }
 }
 
+TEST(AvxWriter, ImagesBecomePaletteFramesWithTransparentIndexZero) {
+    std::vector<nbtools::RgbaImage> images(3);
+    for (int f = 0; f < 3; ++f) {
+        images[f].width = 6;
+        images[f].height = 2;
+        for (int i = 0; i < 12; ++i) {
+            const bool clear = (i + f) % 4 == 0;
+            images[f].rgba.insert(images[f].rgba.end(),
+                                  {uint8_t(i * 20), uint8_t(f * 80), 40, uint8_t(clear ? 0 : 255)});
+        }
+    }
+    nbtools::AvxFilm film;
+    std::string error;
+    ASSERT_TRUE(nbtools::AvxFilmFromImages(images, 12, 2, film, &error)) << error;
+    ASSERT_EQ(film.groups.size(), 2u);
+    EXPECT_EQ(film.groups[1].frames.size(), 1u);
+    const std::vector<uint16_t>& pal = film.groups[0].frames[0].palette;
+    ASSERT_EQ(pal.size(), 256u);
+    for (int f = 0; f < 3; ++f) {
+        const nbtools::AvxFrame& fr = film.groups[f / 2].frames[f % 2];
+        for (int i = 0; i < 12; ++i) {
+            const uint8_t* p = &images[f].rgba[4 * i];
+            if (p[3] == 0) EXPECT_EQ(fr.indices[i], 0) << f << " " << i;
+            else EXPECT_EQ(pal[fr.indices[i]], nbtools::Rgb565(p[0], p[1], p[2])) << f << " " << i;
+        }
+    }
+    images[2].width = 5;
+    EXPECT_FALSE(nbtools::AvxFilmFromImages(images, 12, 2, film, &error));
+}
+
 int Nbdata(const TestDir& dir, const std::string& args) {
     const std::string cmd = std::string(NOLT_BINARY_DIR "/tools/nbdata") + " avx " + args + " >" + (dir / "out.txt") +
                             " 2>&1";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <unordered_map>
 
 #include "sound/Packed.h"
 #include "tools/lib/Picture.h"
@@ -260,6 +262,70 @@ std::vector<uint8_t> EncodeAvx(const AvxFilm& film, std::string* error) {
     }
     flush();
     return out;
+}
+
+bool AvxFilmFromImages(const std::vector<RgbaImage>& images, uint16_t framesPerSecond, uint32_t groupFrames,
+                       AvxFilm& film, std::string* error) {
+    if (images.empty()) return Fail(error, "no frames");
+    const uint32_t w = images[0].width, h = images[0].height;
+    if (w == 0 || h == 0 || w > 1024 || h > 480) return Fail(error, "frames are 1 x 1 to 1024 x 480");
+    std::map<uint16_t, int> seen;
+    for (const RgbaImage& im : images) {
+        if (im.width != w || im.height != h || im.rgba.size() != size_t(w) * h * 4)
+            return Fail(error, "every frame must have the size of the first");
+        for (size_t i = 0; i < im.rgba.size() && seen.size() <= 255; i += 4)
+            if (im.rgba[i + 3] >= 128) seen[Rgb565(im.rgba[i], im.rgba[i + 1], im.rgba[i + 2])] = 1;
+    }
+    std::vector<uint16_t> palette(1, 0);
+    const bool exact = seen.size() <= 255;
+    if (exact) {
+        for (const auto& [c, n] : seen) palette.push_back(c);
+    } else {
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 7; ++g)
+                for (int b = 0; b < 6; ++b)
+                    palette.push_back(Rgb565(uint8_t(r * 255 / 5), uint8_t(g * 255 / 6), uint8_t(b * 255 / 5)));
+    }
+    const size_t used = palette.size();
+    palette.resize(256, 0);
+    std::unordered_map<uint32_t, uint8_t> cache;
+    auto nearest = [&](uint8_t r, uint8_t g, uint8_t b) {
+        const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
+        size_t best = 1;
+        long bestD = -1;
+        for (size_t i = 1; i < used; ++i) {
+            uint8_t pr, pg, pb;
+            Rgb888(palette[i], pr, pg, pb);
+            const long d = long(pr - r) * (pr - r) + long(pg - g) * (pg - g) + long(pb - b) * (pb - b);
+            if (bestD < 0 || d < bestD) {
+                bestD = d;
+                best = i;
+            }
+        }
+        cache.emplace(key, uint8_t(best));
+        return uint8_t(best);
+    };
+    film.groups.clear();
+    if (groupFrames == 0) groupFrames = uint32_t(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (i % groupFrames == 0) {
+            AvxGroup g;
+            g.width = uint16_t(w);
+            g.height = uint16_t(h);
+            g.framesPerSecond = framesPerSecond;
+            film.groups.push_back(std::move(g));
+        }
+        AvxFrame f;
+        f.indices.resize(size_t(w) * h);
+        const std::vector<uint8_t>& px = images[i].rgba;
+        for (size_t k = 0; k < f.indices.size(); ++k)
+            f.indices[k] = px[4 * k + 3] < 128 ? 0 : nearest(px[4 * k], px[4 * k + 1], px[4 * k + 2]);
+        if (i == 0) f.palette = palette;
+        film.groups.back().frames.push_back(std::move(f));
+    }
+    return true;
 }
 
 std::vector<uint8_t> EncodeFlx(uint16_t width, uint16_t height, const std::vector<uint16_t>& palette,

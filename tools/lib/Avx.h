@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/Picture.h"
+
 namespace nbtools {
 
 struct AvxFrame {
@@ -45,6 +47,13 @@ std::vector<uint8_t> PackRleBlock(const std::vector<uint8_t>& block);
 // (no groups, more than 255, a frame of the wrong size, a width over 1024,
 // a frame rate of 0 or over 200, a record larger than a block).
 std::vector<uint8_t> EncodeAvx(const AvxFilm& film, std::string* error = nullptr);
+
+// Frames of one size as a film of groups of groupFrames frames (0: one
+// group) with one palette given at the first frame: index 0 for transparent
+// pixels (alpha below 128; the background in the credits mode), the exact
+// RGB565 colours at 1.. when there are at most 255, else a 6 x 7 x 6 cube.
+bool AvxFilmFromImages(const std::vector<RgbaImage>& images, uint16_t framesPerSecond, uint32_t groupFrames,
+                       AvxFilm& film, std::string* error = nullptr);
 
 // A FLX animation of frames (all width x height) with one RGB565 palette.
 std::vector<uint8_t> EncodeFlx(uint16_t width, uint16_t height, const std::vector<uint16_t>& palette,

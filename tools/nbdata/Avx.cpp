@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,44 +19,6 @@ namespace {
 int Fail(const std::string& what, const std::string& detail = "") {
     std::fprintf(stderr, "nbdata avx: %s%s%s\n", what.c_str(), detail.empty() ? "" : ": ", detail.c_str());
     return 1;
-}
-
-// One palette for the whole film: the exact RGB565 colours when there are at
-// most 256 of them, else a uniform 6 x 7 x 6 cube.
-std::vector<uint16_t> FilmPalette(const std::vector<nbtools::RgbaImage>& frames, bool& exact) {
-    std::map<uint16_t, int> seen;
-    for (const nbtools::RgbaImage& im : frames) {
-        for (size_t i = 0; i + 3 < im.rgba.size() && seen.size() <= 256; i += 4)
-            seen[nbtools::Rgb565(im.rgba[i], im.rgba[i + 1], im.rgba[i + 2])] = 1;
-        if (seen.size() > 256) break;
-    }
-    std::vector<uint16_t> palette;
-    exact = seen.size() <= 256;
-    if (exact) {
-        for (const auto& [c, n] : seen) palette.push_back(c);
-    } else {
-        for (int r = 0; r < 6; ++r)
-            for (int g = 0; g < 7; ++g)
-                for (int b = 0; b < 6; ++b)
-                    palette.push_back(nbtools::Rgb565(uint8_t(r * 255 / 5), uint8_t(g * 255 / 6), uint8_t(b * 255 / 5)));
-    }
-    palette.resize(256, 0);
-    return palette;
-}
-
-uint8_t Nearest(const std::vector<uint16_t>& palette, size_t used, uint8_t r, uint8_t g, uint8_t b) {
-    int best = 0;
-    long bestD = -1;
-    for (size_t i = 0; i < used; ++i) {
-        uint8_t pr, pg, pb;
-        nbtools::Rgb888(palette[i], pr, pg, pb);
-        const long d = long(pr - r) * (pr - r) + long(pg - g) * (pg - g) + long(pb - b) * (pb - b);
-        if (bestD < 0 || d < bestD) {
-            bestD = d;
-            best = int(i);
-        }
-    }
-    return uint8_t(best);
 }
 
 int Encode(int argc, char** argv) {
@@ -95,32 +56,8 @@ int Encode(int argc, char** argv) {
         if (images[i].width != images[0].width || images[i].height != images[0].height)
             return Fail("every frame must have the size of the first", names[i]);
     }
-    if (images[0].width > 1024 || images[0].height > 480) return Fail("frames are at most 1024 x 480");
-    bool exact = false;
-    const std::vector<uint16_t> palette = FilmPalette(images, exact);
-    const size_t used = exact ? 256 : 252;
-    std::map<uint32_t, uint8_t> cache;
-    proto.width = uint16_t(images[0].width);
-    proto.height = uint16_t(images[0].height);
-    if (groupFrames == 0) groupFrames = uint32_t(images.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-        if (i % groupFrames == 0) {
-            film.groups.push_back(proto);
-            film.groups.back().frames.reserve(groupFrames);
-        }
-        nbtools::AvxFrame f;
-        f.indices.resize(size_t(proto.width) * proto.height);
-        const std::vector<uint8_t>& px = images[i].rgba;
-        for (size_t k = 0; k < f.indices.size(); ++k) {
-            const uint8_t r = px[4 * k], g = px[4 * k + 1], b = px[4 * k + 2];
-            const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-            auto it = cache.find(key);
-            if (it == cache.end()) it = cache.emplace(key, Nearest(palette, used, r, g, b)).first;
-            f.indices[k] = it->second;
-        }
-        if (i == 0) f.palette = palette;
-        film.groups.back().frames.push_back(std::move(f));
-    }
+    if (!nbtools::AvxFilmFromImages(images, proto.framesPerSecond, groupFrames, film, &error)) return Fail(error);
+    for (nbtools::AvxGroup& g : film.groups) g.rgbPalette = proto.rgbPalette;
     if (!wavPath.empty()) {
         std::vector<uint8_t> bytes;
         nbtools::WavData wav;
