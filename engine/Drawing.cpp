@@ -58,12 +58,21 @@ struct BlendRow {
     }
 };
 
-// Box-filter reduction; colourAt(row pointer index) gives a source pixel's
-// colour (0 transparent).
-template <typename Source, typename ColourAt>
+// Box-filter reduction; colourAt(k) gives the colour of source pixel k (0
+// transparent). Sum is wide enough for a whole block's fields.
+template <typename Sum, typename Source, typename ColourAt>
 void ShrinkT(int w, int h, uint32_t s, bool mirrored, const Source* src, uint16_t* dst, ColourAt colourAt) {
-    if (w <= 0 || h <= 0 || !src || !dst) return;
     const uint32_t W = src->width, H = src->height;
+    // Step 1.0: every block is one pixel.
+    if (s == 0x10000) {
+        for (int j = 0; j < h; ++j) {
+            uint16_t* out = dst + size_t(j) * size_t(w);
+            const size_t base = size_t(j) * W;
+            for (int i = 0; i < w; ++i)
+                out[mirrored ? w - 1 - i : i] = uint32_t(j) < H && uint32_t(i) < W ? colourAt(base + size_t(i)) : 0;
+        }
+        return;
+    }
     // The column blocks are the same on every row (the fraction restarts).
     struct Block {
         uint32_t start, width;
@@ -92,7 +101,7 @@ void ShrinkT(int w, int h, uint32_t s, bool mirrored, const Source* src, uint16_
         uint16_t* out = dst + size_t(j) * size_t(w);
         for (int i = 0; i < w; ++i) {
             const Block b = cols[size_t(i)];
-            uint64_t rs = 0, gs = 0, bs = 0;
+            Sum rs = 0, gs = 0, bs = 0;
             uint32_t opaque = 0;
             for (uint32_t r = r0; r < r1; ++r) {
                 const size_t base = size_t(r) * W + b.start;
@@ -104,10 +113,24 @@ void ShrinkT(int w, int h, uint32_t s, bool mirrored, const Source* src, uint16_
                     bs += p & 0x1F;
                 }
             }
-            const uint16_t v = opaque ? uint16_t((rs / opaque) << 11 | (gs / opaque) << 5 | (bs / opaque)) : 0;
+            uint16_t v = 0;
+            if (opaque == 1)
+                v = uint16_t(rs << 11 | gs << 5 | bs);
+            else if (opaque)
+                v = uint16_t((rs / opaque) << 11 | (gs / opaque) << 5 | (bs / opaque));
             out[mirrored ? w - 1 - i : i] = v;
         }
     }
+}
+
+template <typename Source, typename ColourAt>
+void Shrink(int w, int h, uint32_t s, bool mirrored, const Source* src, uint16_t* dst, ColourAt colourAt) {
+    if (w <= 0 || h <= 0 || !src || !dst) return;
+    // 32-bit sums hold 63 x the pixels of any block of a picture below 2^26 pixels.
+    if (uint64_t(src->width) * src->height < (uint64_t(1) << 26))
+        ShrinkT<uint32_t>(w, h, s, mirrored, src, dst, colourAt);
+    else
+        ShrinkT<uint64_t>(w, h, s, mirrored, src, dst, colourAt);
 }
 
 // The packets of a film delta, bounded by its total and by the bytes given.
@@ -186,7 +209,7 @@ void ShrinkPicture(int16_t w, int16_t h, uint16_t stepFraction, int16_t stepWhol
                    uint16_t* dst) {
     if (!source) return;
     const uint16_t* px = source->pixels;
-    ShrinkT(w, h, StepOf(stepFraction, stepWhole), stepWhole < 0, source, dst, [px](size_t k) { return px[k]; });
+    Shrink(w, h, StepOf(stepFraction, stepWhole), stepWhole < 0, source, dst, [px](size_t k) { return px[k]; });
 }
 
 void ShrinkPbm(int16_t w, int16_t h, uint16_t stepFraction, int16_t stepWhole, const PbmPicture* source,
@@ -194,8 +217,8 @@ void ShrinkPbm(int16_t w, int16_t h, uint16_t stepFraction, int16_t stepWhole, c
     if (!source) return;
     const uint8_t* px = source->pixels;
     const uint16_t* pal = source->palette;
-    ShrinkT(w, h, StepOf(stepFraction, stepWhole), stepWhole < 0, source, dst,
-            [px, pal](size_t k) { return pal[px[k] >> 1]; });
+    Shrink(w, h, StepOf(stepFraction, stepWhole), stepWhole < 0, source, dst,
+           [px, pal](size_t k) { return pal[px[k] >> 1]; });
 }
 
 void TintByPbmAlpha(uint16_t colour, const PbmPicture* pbm, uint16_t* dst) {
