@@ -470,6 +470,8 @@ void DrawElementShadow(const void* picture, int16_t x, int16_t y, int16_t level)
     if (x0 >= x1 || y0 >= y1) return;
     auto* work = reinterpret_cast<Picture*>(stampStore);
     const int w = x1 - x0, h = y1 - y0;
+    // The mask writes as many rows as the picture has.
+    if (PictureBytes(uint32_t(w), pbm->height) > sizeof stampStore) return;
     work->width = uint16_t(w);
     work->height = uint16_t(h);
     CopyRect(int16_t(x0), int16_t(y0), int16_t(w), int16_t(h), backdrop->width, backdrop->pixels, 0, 0,
