@@ -127,7 +127,9 @@ TEST_F(HotSpotsDemoTest, PointerFollowsTheMouseAndALookClickStartsTheElementsMac
             lookMacro = MacroIndex("PATRZENIE-BECZKA.BM");
             ASSERT_GE(lookMacro, 0);
             EXPECT_NE(macroLastOpcode[lookMacro], OPCODE_TALK);
-            currentAction = MODE_LOOK;
+            // As the action popup chooses it: the saved action too, or the
+            // exit-cursor step turns the cursor back.
+            currentAction = savedAction = MODE_LOOK;
             SetActionVerb(MODE_LOOK);
             PointLookCursorAt(targetX, targetY);
         }),
