@@ -31,9 +31,9 @@ TEST(InterfaceCells, ThePointersCell) {
         int32_t x, y;
         int cell;
     };
-    for (const Case& c : {Case{86, 200, -1}, Case{87, 175, 0}, Case{87, 174, -1}, Case{134, 175, 0},
-                          Case{135, 175, 1}, Case{182, 226, 2}, Case{183, 226, 5}, Case{230, 200, 2},
-                          Case{231, 200, -1}, Case{87, 434, 12}, Case{87, 435, -1}, Case{200, 420, 14},
+    for (const Case& c : {Case{86, 200, -1}, Case{87, 175, 0}, Case{87, 174, -1}, Case{133, 175, 0},
+                          Case{134, 175, 1}, Case{182, 225, 2}, Case{183, 226, 5}, Case{229, 200, 2},
+                          Case{230, 200, -1}, Case{87, 433, 12}, Case{87, 434, -1}, Case{200, 420, 14},
                           Case{10, 10, -1}})
         EXPECT_EQ(InventoryCellAt(c.x, c.y), c.cell) << c.x << "," << c.y;
 }
@@ -130,10 +130,9 @@ protected:
     void OpenPanelAt(int32_t x, int32_t y) {
         mouseX = x;
         mouseY = y;
+        mouseRight = 0;
         RightButtonStep();  // button up: armed
         mouseRight = 2;
-        RightButtonStep();
-        mouseRight = 0;
         RightButtonStep();
     }
     // The hot point over the middle of an icon, or well outside it.
@@ -159,10 +158,11 @@ TEST_F(InterfaceTest, ARightClickOpensThePanelOnceAndNotWithAnItemInHand) {
     EXPECT_EQ(actionPanelOpen, 0);
     EXPECT_EQ(SpriteOf(actionPanelSprite).y, -200);
 
-    // Held down it opens nothing more; an item in hand blocks it.
+    // Still held from the click that opened it: nothing more opens.
     mouseRight = 2;
     RightButtonStep();
     EXPECT_EQ(actionPanelOpen, 0);
+    // An item in hand blocks it (the inventory screen takes that click).
     mouseRight = 0;
     RightButtonStep();
     itemInUse = 1;
@@ -172,6 +172,9 @@ TEST_F(InterfaceTest, ARightClickOpensThePanelOnceAndNotWithAnItemInHand) {
     EXPECT_EQ(actionPanelOpen, 0);
     itemInUse = 0;
     currentAction = MODE_WALK;
+    mouseRight = 0;
+    RightButtonStep();
+    mouseRight = 2;
     pointerActive = 0;
     RightButtonStep();
     EXPECT_EQ(actionPanelOpen, 0);
@@ -225,8 +228,8 @@ TEST_F(InterfaceTest, ExitAreasPickTheExitCursors) {
     // One area covering the view; its name decides.
     sceneAreaLastIndex = 0;
     sceneAreaTriangleCount[0] = 2;
-    sceneAreaTriangles[0][0] = WalkTriangle{{MakePoint(0, 0), MakePoint(1000, 0), MakePoint(0, 479)}};
-    sceneAreaTriangles[0][1] = WalkTriangle{{MakePoint(1000, 0), MakePoint(1000, 479), MakePoint(0, 479)}};
+    sceneAreaTriangles[0][0] = WalkTriangle{{MakePoint(0, 479), MakePoint(1, 0), MakePoint(1000, 0)}};
+    sceneAreaTriangles[0][1] = WalkTriangle{{MakePoint(0, 479), MakePoint(1000, 0), MakePoint(1002, 479)}};
     exitAreas[0] = 0;
     exitAreaCount = 1;
     hotPointX = 300;

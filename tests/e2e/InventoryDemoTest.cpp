@@ -1,0 +1,370 @@
+// The demo game runs headless with scripted mouse messages: the action panel
+// chooses the hand, a click takes the key from the courtyard's cobbles into
+// the inventory, the inventory screen hands it to the cursor, and the key used
+// on the door starts the door's item macro. A second game puts, picks and
+// combines items on the inventory screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Screen.h"
+#include "engine/Settings.h"
+#include "engine/Shell.h"
+#include "engine/Sprites.h"
+#include "game/GameFlow.h"
+#include "game/Interface.h"
+#include "game/Inventory.h"
+#include "platform/Window.h"
+#include "scene/Cursor.h"
+#include "scene/DialogChoice.h"
+#include "scene/Elements.h"
+#include "scene/Hero.h"
+#include "scene/HotSpots.h"
+#include "scene/Path.h"
+#include "scene/Scene.h"
+#include "scene/Talk.h"
+#include "script/Runtime.h"
+#include "script/Variables.h"
+#include "support/IoRecorder.h"
+#include "support/SessionDriver.h"
+
+namespace {
+
+using namespace session;
+
+void Post(platform::MsgKind kind, int32_t x = 0, int32_t y = 0) {
+    platform::WindowMessage m;
+    m.kind = kind;
+    m.x = x;
+    m.y = y;
+    platform::PostMessage(m);
+}
+
+int32_t ClientX() { return int32_t(mouseClientX.load()); }
+int32_t ClientY() { return int32_t(mouseClientY.load()); }
+void Button(platform::MsgKind kind) { Post(kind, ClientX(), ClientY()); }
+
+// The hot point of the cursor in use sits at a fixed offset from the mouse;
+// the mouse goes where that offset puts the hot point on (x, y) of the scene.
+struct Aim {
+    int32_t dx = 0, dy = 0;
+    void Learn() {
+        dx = hotPointX - mouseX.load();
+        dy = hotPointY - mouseY.load();
+    }
+    void MoveTo(int32_t x, int32_t y) const { Post(platform::MsgKind::MouseMove, x - dx - viewX.load(), y - dy); }
+};
+
+// Waits for n message polls (the inventory screen runs no frames).
+Step Polls(int n) {
+    auto left = std::make_shared<int>(n);
+    return [left] { return --*left <= 0; };
+}
+
+// Moves the mouse until the hot point is on (*x, *y): the offset is learnt
+// again every few polls, as the view may still be following the hero.
+Step AimAt(const int32_t* x, const int32_t* y) {
+    auto polls = std::make_shared<int>(0);
+    return [x, y, polls] {
+        if (hotPointX == *x && hotPointY == *y) return true;
+        if ((*polls)++ % 10 == 0) {
+            Aim aim;
+            aim.Learn();
+            aim.MoveTo(*x, *y);
+        }
+        return false;
+    };
+}
+
+int16_t MacroIndex(const char* name) {
+    for (int16_t i = 0; i < macroCount; ++i)
+        if (std::strcmp(macros[i].name, name) == 0) return i;
+    return -1;
+}
+
+// The centre of the screen cell that shows slot, or -1 when none does.
+int CellOf(int16_t slot) {
+    for (int c = 0; c < INV_COLUMNS * INV_ROWS; ++c)
+        if (inventoryCellSlot[c] == slot) return c;
+    return -1;
+}
+int32_t CellX(int cell) { return 110 + 48 * (cell % INV_COLUMNS); }
+int32_t CellY(int cell) { return 200 + 52 * (cell / INV_COLUMNS); }
+
+class InventoryDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        demo_ = std::string(NOLT_BINARY_DIR) + "/demo/";
+        if (!std::ifstream(demo_ + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
+        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(demo_));
+        hideSystemCursor.store(1);
+        afterPresentHook = DrawCursor;
+        config.BulletOnOff = 1;  // the revolver-cylinder panel
+    }
+
+    void TearDown() override {
+        if (IsSkipped()) return;
+        config.BulletOnOff = 0;
+        afterPresentHook = NoAfterPresent;
+        StopHeadlessShell();
+    }
+
+    void Play(std::vector<Step> steps) { EXPECT_EQ(PlaySession(std::move(steps), 120000), ""); }
+
+    IoRecorder io_;
+    std::string demo_;
+};
+
+TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) {
+    Aim aim;
+    int32_t keyX = -1, keyY = -1, doorX = 0, doorY = 280;
+    int16_t doorMacro = -1;
+    Play({
+        Frames(10),
+        Do([] { Post(platform::MsgKind::MouseMove, 300, 300); }),
+        Frames(3),
+        // The hero walks right so that the key comes into view.
+        Do([&] {
+            ASSERT_STREQ(sceneScriptName, "SC001.CCG");
+            aim.Learn();
+            aim.MoveTo(650, 450);
+        }),
+        Frames(3),
+        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Frames(2),
+        Do([] { Button(platform::MsgKind::LButtonUp); }),
+        [] { return !heroWalking && !heroTurning; },
+        Frames(20),
+        // A right click opens the panel; the hand is pressed and released.
+        Do([] { Button(platform::MsgKind::RButtonDown); }),
+        Frames(2),
+        Do([&] {
+            Button(platform::MsgKind::RButtonUp);
+            ASSERT_EQ(actionPanelOpen, 1);
+            const Sprite& panel = sprites[FindSprite(actionPanelSprite)];
+            EXPECT_TRUE(panel.visible);
+            EXPECT_EQ(panel.x, actionPanelX);
+            aim.Learn();
+            const PanelIconInfo& hand = panelIcons[PANEL_TAKE];
+            aim.MoveTo(actionPanelX + hand.x + hand.w / 2, actionPanelY + hand.y + hand.h / 2);
+        }),
+        Frames(3),
+        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Frames(2),
+        Do([] { EXPECT_TRUE(sprites[FindSprite(panelIconSprites[PANEL_TAKE])].visible); }),
+        Do([] { Button(platform::MsgKind::LButtonUp); }),
+        Frames(3),
+        Do([] {
+            ASSERT_EQ(actionPanelOpen, 0);
+            Post(platform::MsgKind::MouseMove, ClientX() + 1, ClientY());
+        }),
+        // The hand cursor's zoom ends before its hot point counts.
+        [] { return !cursorZooming; },
+        Frames(3),
+        Do([&] {
+            ASSERT_EQ(currentAction, MODE_TAKE);
+            EXPECT_STREQ(actionVerb, "BRANIE");
+            // An opaque pixel of the key, inside the view.
+            const int16_t e = FindElementByName("KLUCZ.BM");
+            ASSERT_GE(e, 0);
+            const int16_t i = FindSprite(uint16_t(elementSpriteIds[e]));
+            ASSERT_GE(i, 0);
+            const Sprite& s = sprites[i];
+            ASSERT_EQ(s.kind, SPRITE_KIND_PICTURE);
+            const Picture* pic = static_cast<const Picture*>(s.picture);
+            for (int y = 1; y < pic->height - 1 && keyX < 0; ++y)
+                for (int x = 1; x < pic->width - 1; ++x)
+                    if (pic->pixels[size_t(y) * pic->width + x] != 0 && s.x + x >= int32_t(sceneScrollX.load()) + 5 &&
+                        s.x + x < int32_t(sceneScrollX.load()) + 600) {
+                        keyX = s.x + x;
+                        keyY = s.y + y;
+                        break;
+                    }
+            ASSERT_GE(keyX, 0) << "the key is in view";
+        }),
+        AimAt(&keyX, &keyY),
+        Do([&] {
+            Button(platform::MsgKind::LButtonDown);
+        }),
+        Frames(2),
+        Do([] { Button(platform::MsgKind::LButtonUp); }),
+        // The take macro walks there, picks the key up and puts it away.
+        [] { return HasInventoryItem("KLUCZ.BM"); },
+        Do([] {
+            EXPECT_EQ(FindInventoryItem("KLUCZ.BM"), 0) << "MARZECZY is 1: the first half";
+        }),
+        [] { return !inputLockedByMacro && pointerActive && !talkActive; },
+        Do([] {
+            EXPECT_EQ(GetVariableByName("KLUCZ"), 1);
+            EXPECT_FALSE(sprites[FindSprite(uint16_t(elementSpriteIds[FindElementByName("KLUCZ.BM")]))].visible);
+            // The view goes back to the door for the second half.
+            scrollDirection.store(-1);
+        }),
+        [] { return sceneScrollX.load() == 0; },
+        Frames(5),
+        // The middle button opens the inventory screen.
+        Do([] { Button(platform::MsgKind::MButtonDown); }),
+        [] { return inventoryScreenOpen != 0; },
+        Do([] {
+            Button(platform::MsgKind::MButtonUp);
+            EXPECT_EQ(viewX.load(), 0);
+            EXPECT_EQ(inventoryFirstRow, 0);
+            ASSERT_EQ(inventoryCellSlot[0], 0);
+            const Sprite& icon = sprites[FindSprite(inventoryIconSprites[0])];
+            const Picture* p = inventoryIcons[0].picture();
+            EXPECT_EQ(icon.x, 110 - p->width / 2);
+            EXPECT_EQ(icon.y, 200 - p->height / 2);
+            EXPECT_NE(FindSprite(inventoryShadowSprites[0]), -1);
+            Post(platform::MsgKind::MouseMove, CellX(0), CellY(0));
+        }),
+        Polls(40),
+        Do([] {
+            EXPECT_EQ(currentAction, MODE_TAKE);
+            EXPECT_TRUE(captionStripUp) << "the item's name is shown";
+            Button(platform::MsgKind::LButtonDown);
+        }),
+        Polls(10),
+        Do([] {
+            // Picked up: in hand, out of the inventory.
+            EXPECT_EQ(itemInUse, 1);
+            EXPECT_EQ(currentAction, MODE_ITEM);
+            EXPECT_STREQ(itemInUseName, "KLUCZ.BM");
+            EXPECT_FALSE(HasInventoryItem("KLUCZ.BM"));
+            EXPECT_EQ(inventoryCellSlot[0], -1);
+            EXPECT_EQ(cursorImage.load(), heldItemPicture);
+            Button(platform::MsgKind::LButtonUp);
+        }),
+        Polls(10),
+        // A left click right of the satchel closes the screen.
+        Do([] { Post(platform::MsgKind::MouseMove, 400, 300); }),
+        Polls(5),
+        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        [] { return inventoryScreenOpen == 0; },
+        Do([] { Button(platform::MsgKind::LButtonUp); }),
+        Frames(5),
+        Do([&] {
+            EXPECT_EQ(itemInUse, 1);
+            EXPECT_EQ(currentAction, MODE_ITEM);
+            // The door area spans x 119..202, y 200..335.
+            Post(platform::MsgKind::MouseMove, ClientX() + 1, ClientY());
+        }),
+        [] { return !cursorZooming; },
+        Frames(3),
+        Do([&] {
+            aim.Learn();
+            doorX = std::max<int32_t>(130, int32_t(sceneScrollX.load()) + 10);
+            ASSERT_LT(doorX, 200) << "the door is in view";
+        }),
+        AimAt(&doorX, &doorY),
+        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Frames(2),
+        Do([&] {
+            Button(platform::MsgKind::LButtonUp);
+            doorMacro = MacroIndex("KLUCZ.BM-TO_IN");
+            ASSERT_GE(doorMacro, 0);
+            EXPECT_TRUE(macros[doorMacro].active) << "the item macro started";
+        }),
+        // The macro takes the key away and opens the door.
+        [] { return GetVariableByName("DRZWI") == 1; },
+        Do([] {
+            EXPECT_EQ(itemInUse, 0);
+            EXPECT_FALSE(HasInventoryItem("KLUCZ.BM"));
+        }),
+    });
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
+TEST_F(InventoryDemoTest, TheScreenPutsIntoTheCellAndCombinesOnlyWithAMacro) {
+    // Two items of the key's picture: a barrel (no macro "KLUCZ.BM-BECZKA.BM")
+    // and the guard ("KLUCZ.BM-STRAZNIK" exists in the courtyard).
+    Play({
+        Frames(10),
+        Do([] {
+            const int16_t e = FindElementByName("KLUCZ.BM");
+            ASSERT_GE(e, 0);
+            const Picture* key = static_cast<const Picture*>(elementPictures[e]);
+            ASSERT_TRUE(PutInventoryItem(0, "KLUCZ.BM", key));
+            ASSERT_TRUE(PutInventoryItem(1, "BECZKA.BM", key));
+            ASSERT_TRUE(PutInventoryItem(2, "STRAZNIK", key));
+            Post(platform::MsgKind::MouseMove, 300, 300);
+            scrollDirection.store(1);  // the screen opens over a scrolled view
+        }),
+        [] { return sceneScrollX.load() == SCENE_MAX_SCROLL; },
+        Frames(3),
+        Do([] { Button(platform::MsgKind::MButtonDown); }),
+        [] { return inventoryScreenOpen != 0; },
+        Do([] {
+            Button(platform::MsgKind::MButtonUp);
+            EXPECT_EQ(viewX.load(), 0);
+            EXPECT_EQ(CellOf(0), 0);
+            EXPECT_EQ(CellOf(1), 1);
+            EXPECT_EQ(CellOf(2), 2);
+            Post(platform::MsgKind::MouseMove, CellX(0), CellY(0));
+        }),
+        Polls(10),
+        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Polls(10),
+        Do([] {
+            ASSERT_EQ(itemInUse, 1);
+            Button(platform::MsgKind::LButtonUp);
+        }),
+        Polls(5),
+        // Put down on an empty cell: exactly that slot, not the first free one.
+        Do([] { Post(platform::MsgKind::MouseMove, CellX(7), CellY(7)); }),
+        Polls(5),
+        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Polls(10),
+        Do([] {
+            EXPECT_EQ(itemInUse, 0);
+            EXPECT_EQ(FindInventoryItem("KLUCZ.BM"), 7);
+            EXPECT_EQ(inventoryCellSlot[7], 7);
+            EXPECT_EQ(currentAction, MODE_TAKE);
+            Button(platform::MsgKind::LButtonUp);
+        }),
+        Polls(5),
+        // Picked again and combined with the barrel: no macro, still in hand.
+        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Polls(10),
+        Do([] {
+            ASSERT_EQ(itemInUse, 1);
+            Button(platform::MsgKind::LButtonUp);
+            Post(platform::MsgKind::MouseMove, CellX(1), CellY(1));
+        }),
+        Polls(10),
+        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Polls(10),
+        Do([] {
+            EXPECT_EQ(itemInUse, 1);
+            EXPECT_EQ(inventoryScreenOpen, 1);
+            EXPECT_TRUE(HasInventoryItem("BECZKA.BM"));
+            Button(platform::MsgKind::LButtonUp);
+            Post(platform::MsgKind::MouseMove, CellX(2), CellY(2));
+        }),
+        Polls(10),
+        // With the guard the macro starts and the screen closes.
+        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        [] { return inventoryScreenOpen == 0; },
+        Do([] {
+            Button(platform::MsgKind::LButtonUp);
+            const int16_t m = MacroIndex("KLUCZ.BM-STRAZNIK");
+            ASSERT_GE(m, 0);
+            EXPECT_TRUE(macros[m].active);
+            EXPECT_EQ(itemInUse, 0);
+            EXPECT_FALSE(HasInventoryItem("KLUCZ.BM")) << "the macro did not give it back";
+        }),
+        Frames(3),
+        Do([] {
+            EXPECT_EQ(currentAction, 0) << "the action from before the screen";
+            EXPECT_EQ(viewX.load(), SCENE_MAX_SCROLL) << "the scene's scroll came back";
+            EXPECT_EQ(sceneScrollX.load(), SCENE_MAX_SCROLL);
+        }),
+    });
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
+}  // namespace
