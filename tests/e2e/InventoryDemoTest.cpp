@@ -367,4 +367,113 @@ TEST_F(InventoryDemoTest, TheScreenPutsIntoTheCellAndCombinesOnlyWithAMacro) {
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }
 
+// Keys the test holds down; each press is reported once.
+struct Keys {
+    static inline bool held[256] = {};
+    static inline bool reported[256] = {};
+    static void Press(uint8_t k) {
+        held[k] = true;
+        reported[k] = false;
+    }
+    static void Bind() {
+        for (int i = 0; i < 256; ++i) held[i] = reported[i] = false;
+        frameKeyboard.isKeyDown = [](uint8_t k) { return held[k]; };
+        frameKeyboard.keyPressedOnce = [](uint8_t k) {
+            if (!held[k] || reported[k]) return false;
+            reported[k] = true;
+            held[k] = false;  // a tap
+            return true;
+        };
+    }
+};
+
+TEST_F(InventoryDemoTest, TheScreensRowsScrollInTheFirstHalfOnly) {
+    Keys::Bind();
+    constexpr uint8_t HOME = 199, END = 207, DOWN = 208, PGDN = 209, F1 = 59;
+    auto open = [](std::vector<Step>& s) {
+        s.push_back(Do([] { Keys::Press(F1); }));
+        s.push_back([] { return inventoryScreenOpen != 0; });
+        s.push_back(Polls(5));
+    };
+    auto close = [](std::vector<Step>& s) {
+        s.push_back(Do([] { Button(platform::MsgKind::RButtonDown); }));
+        s.push_back([] { return inventoryScreenOpen == 0; });
+        s.push_back(Do([] { Button(platform::MsgKind::RButtonUp); }));
+        s.push_back(Frames(3));
+    };
+    auto key = [](std::vector<Step>& s, uint8_t k) {
+        s.push_back(Do([k] { Keys::Press(k); }));
+        s.push_back(Polls(40));  // a slide takes 7 steps of 10 ms
+    };
+    std::vector<Step> steps = {
+        Frames(10),
+        Do([] {
+            const int16_t e = FindElementByName("KLUCZ.BM");
+            ASSERT_GE(e, 0);
+            const Picture* key = static_cast<const Picture*>(elementPictures[e]);
+            ASSERT_TRUE(PutInventoryItem(66, "KLUCZ.BM", key));  // second half
+            ASSERT_TRUE(PutInventoryItem(15, "BECZKA.BM", key));  // first half, row 5
+            SetVariableByName("MARZECZY", 0);
+            Post(platform::MsgKind::MouseMove, 300, 300);
+        }),
+        Frames(3),
+    };
+    // MARZECZY 0: the second half from its first row, which does not scroll.
+    open(steps);
+    steps.push_back(Do([] {
+        EXPECT_EQ(inventoryFirstRow, INV_SECOND_HALF_ROW);
+        EXPECT_EQ(CellOf(66), 0);
+        EXPECT_EQ(CellOf(15), -1);
+    }));
+    key(steps, DOWN);
+    steps.push_back(Do([] { EXPECT_EQ(inventoryFirstRow, INV_SECOND_HALF_ROW); }));
+    close(steps);
+    steps.push_back(Do([] {
+        EXPECT_EQ(inventoryFirstRow, 0) << "the forced row is given back";
+        SetVariableByName("MARZECZY", 1);
+    }));
+    // MARZECZY 1: rows 0 to 16.
+    open(steps);
+    steps.push_back(Do([] { EXPECT_EQ(CellOf(15), -1); }));
+    key(steps, DOWN);
+    steps.push_back(Do([] {
+        EXPECT_EQ(inventoryFirstRow, 1);
+        EXPECT_EQ(CellOf(15), 12) << "row 5 is the last row shown";
+        const Sprite& icon = sprites[FindSprite(inventoryIconSprites[15])];
+        EXPECT_EQ(icon.y, 200 + 52 * 4 - inventoryIcons[15].picture()->height / 2);
+    }));
+    key(steps, PGDN);
+    steps.push_back(Do([] { EXPECT_EQ(inventoryFirstRow, 5); }));
+    key(steps, END);
+    steps.push_back(Do([] { EXPECT_EQ(inventoryFirstRow, INV_LAST_FIRST_ROW); }));
+    key(steps, DOWN);
+    steps.push_back(Do([] { EXPECT_EQ(inventoryFirstRow, INV_LAST_FIRST_ROW) << "the last row"; }));
+    key(steps, HOME);
+    steps.push_back(Do([] {
+        EXPECT_EQ(inventoryFirstRow, 0);
+        // The down arrow scrolls when released.
+        Post(platform::MsgKind::MouseMove, 52, 366);
+    }));
+    steps.push_back(Polls(5));
+    steps.push_back(Do([] { Button(platform::MsgKind::LButtonDown); }));
+    steps.push_back(Polls(5));
+    steps.push_back(Do([] { Button(platform::MsgKind::LButtonUp); }));
+    steps.push_back(Polls(40));
+    steps.push_back(Do([] {
+        EXPECT_EQ(inventoryFirstRow, 1);
+        // The options button asks for the in-game menu and closes the screen.
+        Post(platform::MsgKind::MouseMove, 150, 100);
+    }));
+    steps.push_back(Polls(5));
+    steps.push_back(Do([] { Button(platform::MsgKind::LButtonDown); }));
+    steps.push_back(Polls(5));
+    steps.push_back(Do([] { Button(platform::MsgKind::LButtonUp); }));
+    steps.push_back([] { return inventoryScreenOpen == 0; });
+    steps.push_back(Do([] { EXPECT_EQ(inventoryFirstRow, 1) << "kept for the next opening"; }));
+    steps.push_back([] { return menuAfterFilm == 0; });  // the next frame took it
+    Play(std::move(steps));
+    frameKeyboard = FrameKeyboard{};
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
 }  // namespace
