@@ -125,6 +125,9 @@ void RemoveInterfaceSprites() {
 }
 
 void ParkInterfaceSprites() {
+    // A scene entry: a picture of an item no longer held may belong to the
+    // scene that went away.
+    if (!itemInUse) heldItemPicture = nullptr;
     DisplayLockGuard lock;
     if (heldItemLayer != NO_SPRITE) MoveSprite(heldItemLayer, 0, 500, heldItemFramePicture.bytes, 16.0f);
     heldFrameParked = 1;

@@ -164,6 +164,8 @@ void ResetAction() {
     savedAction = 0;
     actionVerb = "POKAZANIE";
     SetActionVerb(0);
+    // No item is held: its picture may belong to a scene that goes away.
+    heldItemPicture = nullptr;
 }
 
 void HideInterfaceSprites() {
@@ -186,9 +188,12 @@ void ActionMenu(int16_t x, int16_t y) {
                        "|" + verbTexts[VERB_LOOK];
     if (gun) list += std::string("|") + verbTexts[VERB_GUN];
     const uint16_t window = GuiOpenButtonListNoExit(x, y, list.c_str(), 0, verbTexts[VERB_MENU_CAPTION]);
-    const char* label = GuiRunButtonList(window);
-    const std::string chosen = label ? label : "";
-    GuiCloseWindow(window);
+    std::string chosen;
+    if (window) {
+        const char* label = GuiRunButtonList(window);
+        chosen = label ? label : "";
+        GuiCloseWindow(window);
+    }
     struct Entry {
         VerbText text;
         int16_t action;
@@ -219,9 +224,12 @@ void WaitWhileKeyHeld(uint8_t scan) {
 int GameOverMenu() {
     const uint16_t window = GuiOpenButtonList(
         5, 5, "CONTINUE|EPISODE 1|EPISODE 2|EPISODE 3|EPISODE 4|EXIT PROGRAM", 1, "-Temporary Menu-");
-    const char* label = GuiRunButtonList(window);
-    const std::string chosen = label ? label : "";
-    GuiCloseWindow(window);
+    std::string chosen;
+    if (window) {
+        const char* label = GuiRunButtonList(window);
+        chosen = label ? label : "";
+        GuiCloseWindow(window);
+    }
     WaitWhileKeyHeld(SCAN_PAD_ENTER);
     static const char* const results[] = {"CONTINUE", "EPISODE 1", "EPISODE 2", "EPISODE 3", "EPISODE 4"};
     int result = 0;
