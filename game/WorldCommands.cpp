@@ -572,8 +572,7 @@ void CmdAnima(int16_t macro, ScriptCommand& c) {
             animaRecPos[a] = 0;
             animaFrame[a] = RecFrame(a, c.a4, 0);
         } else if (film) {
-            animaRecList[a] = c.a4;
-            if (animaWorkBuffer[a]) std::memset(animaWorkBuffer[a], 0, animaWorkBufferBytes[a]);
+            // The stream, its header and the cleared work buffer.
             StartFilmAnima(a, c.a4);
         }
     } else {

@@ -36,11 +36,12 @@ protected:
         StartMacroByName("T");
         RunToEnd("T");
     }
-    // A sprite for element e, placed at (x, y) with the picture.
-    static uint16_t ElementSprite(int16_t e, const void* picture, int16_t x, int16_t y) {
-        const uint16_t id = AddSprite(picture, e, 16.0f, 0, 0, 1016, 480, 0);
+    // A sprite for element e, placed at (x, y) with the picture (scale 16:
+    // a 16-bit picture, else a palette picture at that scale).
+    static uint16_t ElementSprite(int16_t e, const void* picture, int16_t x, int16_t y, float scale = 16.0f) {
+        const uint16_t id = AddSprite(picture, e, scale, 0, 0, 1016, 480, 0);
         elementSpriteIds[e] = elementSpriteIdCopy[e] = static_cast<int16_t>(id);
-        MoveSprite(id, x, y, picture, 16.0f);
+        MoveSprite(id, x, y, picture, scale);
         return id;
     }
     static const Sprite& SpriteOf(uint16_t id) { return sprites[FindSprite(id)]; }
@@ -126,7 +127,7 @@ TEST_F(SceneStateCommandsTest, BrightnessERecoloursOnlyAPalettePicture) {
     pbm.pic()->palette[1] = 0xFFFF;
     pbm.pic()->palette[127] = 0xFFFF;
     OwnedPicture picture(16, 16, 0xFFFF);
-    ElementSprite(0, pbm.pic(), 10, 10);
+    ElementSprite(0, pbm.pic(), 10, 10, 1.0f);
     const uint16_t id16 = AddPictureSprite(picture.pic()->pixels, 1, 16, 16, 16);
     elementSpriteIds[1] = elementSpriteIdCopy[1] = static_cast<int16_t>(id16);
     Run("BRIGHTNESSE DRZWI 0.5 BRIGHTNESSE DRZWI 0.5 BRIGHTNESSE KLUCZ 0.5 BRIGHTNESSE NIC 0.5");
