@@ -18,6 +18,7 @@
 
 #include "tools/demo/Build.h"
 #include "tools/demo/Check.h"
+#include "tools/demo/Films.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
         fs::remove_all(tmp);
         demo::CheckRequiredMembers(data);
         demo::WriteAll(data, out, program);
+        demo::WriteFilms(out);
         demo::VerifyDataDirectory(out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "nbdemo: %s\n", e.what());
