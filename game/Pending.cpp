@@ -8,10 +8,6 @@
 namespace pending {
 
 
-uint8_t newGameRequested = 0;
-uint8_t optionsMenuRequested = 0;
-void QuitConfirm() {}
-void GameMenu() {}
 
 void WriteSaveGame(const char*, int) {}
 void CopyTempSave(const char*) {}
@@ -35,7 +31,7 @@ void ResetPending() {
     captionShown = 0;
     ResetInterface();
     ResetInventory();
-    newGameRequested = optionsMenuRequested = 0;
+    ResetMenus();
 }
 
 }  // namespace pending

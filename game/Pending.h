@@ -12,6 +12,7 @@
 #include "game/AvxPlayer.h"
 #include "game/HeroPass.h"
 #include "game/Interface.h"
+#include "game/Menus.h"
 #include "game/Passes.h"
 #include "game/Inventory.h"
 #include "scene/Actors.h"
@@ -115,10 +116,10 @@ using ::RunInventoryScreen;
 using ::InventoryScreenRequested;
 
 // ---- In-game menus (game/Menus) ----
-extern uint8_t newGameRequested;
-extern uint8_t optionsMenuRequested;
-void QuitConfirm();
-void GameMenu();  // the in-game menu itself
+using ::newGameRequested;
+using ::optionsMenuRequested;
+using ::QuitConfirm;
+using ::GameMenu;  // the in-game menu itself
 
 // ---- Save games (game/SaveGame) ----
 void WriteSaveGame(const char* path, int snapshot);
