@@ -171,13 +171,17 @@ bool HeroWalkStep() {
             walkPrevDistX = walkPrevDistY = NO_PREV_DISTANCE;
             // Only a macro that started this walk waits for it; a player's
             // walk leaves walkOwnerMacro as it was.
-            if (walkLegActive && walkOwnedByMacro) {
+            const bool owned = walkOwnedByMacro != 0;
+            if (walkLegActive && owned) {
                 walkOwnedByMacro = 0;
                 ReleaseWaitingMacro(walkOwnerMacro);
             }
             heroX = heroTargetX;
             heroY = heroTargetY;
-            if (!inputLockedByMacro && !IsActive(walkOwnerMacro)) {
+            // NOLTX and NOLTY tell the scripts where the walk ended.
+            SetHeroVariables();
+            // A macro that goes on after its walk poses the hero itself.
+            if (!inputLockedByMacro && !(owned && IsActive(walkOwnerMacro))) {
                 heroStandingDrawn = 1;
                 DrawHeroStanding(heroFacing);
             }
