@@ -214,6 +214,20 @@ void DrawPersonFrame(int16_t p, const void* frame, uint32_t bytes, int16_t hotX,
     personLightFactor[p] = ActorLightFactor(personX[p], personY[p], s);
     const PbmPicture* packed = TintedCopy(frame, bytes, personLightFactor[p]);
     if (!packed) return;
+    // An insertion frame may be larger than every walk frame the buffer was
+    // sized for: the buffer grows (once) to hold it.
+    const size_t need = personScaledDraw[p] ? PictureBytes(uint32_t(TruncToI32(packed->width * double(s))) + 1,
+                                                           uint32_t(TruncToI32(packed->height * double(s))) + 1)
+                                            : PbmPictureBytes(packed->width, packed->height);
+    if (need > personScaledBufferBytes[p]) {
+        DisplayLockGuard lock;
+        void* grown = std::realloc(personScaledBuffer[p], need);
+        if (!grown) return;
+        personScaledBuffer[p] = grown;
+        personScaledBufferBytes[p] = uint32_t(need);
+        const int16_t i = FindSprite(sprite);
+        if (i >= 0) sprites[i].picture = grown;  // never left pointing at the freed buffer
+    }
     auto* buffer = static_cast<uint8_t*>(personScaledBuffer[p]);
     if (!buffer) return;
     const int16_t x = TruncToI16(personX[p] - float(hotX) * s), y = TruncToI16(personY[p] - float(hotY) * s);
