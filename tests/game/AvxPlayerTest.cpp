@@ -251,6 +251,53 @@ TEST_F(AvxPlayerTest, SoundFillsTheRingAheadOfThePictureOnChannelOne) {
     EXPECT_EQ(soundChannels[FILM_CHANNEL].buffer, 0u);  // channel freed
 }
 
+TEST_F(AvxPlayerTest, StallMutesTheSoundAndResumesWhenItComesRound) {
+    ASSERT_NO_FATAL_FAILURE(StartSound());
+    testsupport::MemorySurface surface;
+    avxtest::Spec spec;
+    spec.groups = 2;
+    spec.framesPerGroup = 15;
+    spec.sound = true;
+    const std::string path = WriteFilm("L.AVX", spec);
+    ASSERT_EQ(FilmOpen(path.c_str(), 0), 1);
+    const int32_t normal = VolumeToDeviceUnits(2 * config.MusicVol), muted = VolumeToDeviceUnits(0);
+    int r = 1;
+    uint32_t stalledAt = 0, resumedAt = 0, stalledPos = 0;
+    bool forced = false, mutedWhileStalled = true;
+    for (uint32_t i = 0; i < 20000 && r == 1; ++i) {
+        r = FilmStep();
+        if (!forced && filmPlayer.state == 0 && filmPlayer.frameInGroup == 5) {
+            forced = true;
+            // As if the disc had stalled for half a second: far behind.
+            for (int k = 0; k < 100; ++k) Tick();
+            filmPlayer.deadline = -1000;
+        }
+        if (filmPlayer.stallCount >= 1000 && !stalledAt) {
+            stalledAt = pumpTicks;
+            stalledPos = filmPlayer.lastPlayPos;
+        }
+        if (stalledAt && !resumedAt) {
+            int32_t v = 0;
+            platform::AudioGetVolume(soundChannels[FILM_CHANNEL].buffer, &v);
+            if (filmPlayer.stallCount >= 1000) mutedWhileStalled = mutedWhileStalled && v == muted;
+            else {
+                resumedAt = pumpTicks;
+                EXPECT_EQ(v, normal);
+                const uint32_t p = GetChannelPlayPosition(FILM_CHANNEL);
+                EXPECT_LE(p > stalledPos ? p - stalledPos : stalledPos - p, 16384u);
+            }
+        }
+        if (r == 1) Tick();
+    }
+    EXPECT_EQ(r, 0);
+    ASSERT_NE(stalledAt, 0u);
+    ASSERT_NE(resumedAt, 0u);
+    EXPECT_TRUE(mutedWhileStalled);
+    // The ring of 5 s comes round to the place of the last frame 5 s after it.
+    EXPECT_NEAR(double(resumedAt - stalledAt), 900.0, 60.0);
+    EXPECT_EQ(filmPlayer.groupsDone, 2);
+}
+
 // One overlay record: frames 2 to 4 of a group, at (10, 5), 8 x 4 pixels.
 std::vector<uint8_t> OverlayList() {
     std::vector<uint8_t> v;
