@@ -1,9 +1,12 @@
 // The NoltBelvari program: binds the layers that exist to the shell and runs it.
 #include "engine/Crash.h"
 #include "engine/Display.h"
+#include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/Shell.h"
+#include "game/AvxPlayer.h"
 #include "game/GameFlow.h"
+#include "game/MainMenu.h"
 #include "scene/Cursor.h"
 #include "script/Compiler.h"
 #include "sound/Device.h"
@@ -29,8 +32,9 @@ int main() {
     };
     frameKeyboard.isKeyDown = [](uint8_t scan) { return IsKeyDown(scan) != 0; };
     shellHooks.installCrashHandler = InstallCrashHandler;
-    // Still to bind as their layers arrive: guiInit
-    // (GUI), mainMenu (main menu), filmPresentFrame,
-    // fileDialogOpen. Without a main menu the shell starts a new game.
+    shellHooks.guiInit = GuiInit;
+    shellHooks.mainMenu = [](int32_t soundOk, PumpCallback pump) { return MainMenu(soundOk, nullptr, pump); };
+    shellHooks.filmPresentFrame = FilmPresentFrame;
+    // Still to bind as its layer arrives: fileDialogOpen.
     return WinMain();
 }
