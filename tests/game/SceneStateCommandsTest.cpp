@@ -4,6 +4,11 @@
 
 #include "engine/Screen.h"
 #include "engine/Sprites.h"
+#include "game/HeroPass.h"
+#include "game/Passes.h"
+#include "scene/Actors.h"
+#include "scene/Hero.h"
+#include "scene/HeroSprites.h"
 #include "scene/Elements.h"
 #include "scene/HotSpots.h"
 #include "scene/Scene.h"
@@ -184,6 +189,146 @@ TEST_F(SceneStateCommandsTest, ElementPositionsAndSprites) {
     // Unknown elements are ignored.
     Run("HIDEE NIC SHOWE NIC SETPOSITIONE NIC 1 2 MOVEE NIC 1 1 MOVEEP NIC 1 1 SETPOSITIONEV NIC 1 1");
     EXPECT_EQ(SpriteOf(doorId).visible, 1);
+}
+
+TEST_F(SceneStateCommandsTest, ShadowFadesStepByStep) {
+    ResetActors();
+    struct Case {
+        const char* body;
+        ShadowFade* fade;
+        bool shrink;
+        int16_t count, target;
+        float step;
+    };
+    const Case cases[] = {
+        {"MINSHADOW NOLT 0 1", &heroShadowFade[0], true, 0, 0, 1.0f},
+        {"MINSHADOW NOLT 1 10", &heroShadowFade[1], true, 9, 0, 0.1f},
+        {"MINSHADOW KOWAL 0 4", &personShadowFade[0], true, 3, 0, 0.25f},
+        {"MAXSHADOW NOLT 0 10", &heroShadowFade[0], false, 0, 9, 0.1f},
+        {"MAXSHADOW BABA 0 2", &personShadowFade[1], false, 0, 1, 0.5f},
+        {"MINSHADOW KOWAL 0 0", &personShadowFade[0], true, 0, 0, 1.0f},  // no steps count as one
+    };
+    for (const Case& c : cases) {
+        *c.fade = ShadowFade{};
+        Run(c.body);
+        if (c.shrink) {
+            EXPECT_EQ(c.fade->shrinking, 1) << c.body;
+            EXPECT_EQ(c.fade->shrinkCount, c.count) << c.body;
+            EXPECT_FLOAT_EQ(c.fade->shrinkStep, c.step) << c.body;
+        } else {
+            EXPECT_EQ(c.fade->growing, 1) << c.body;
+            EXPECT_EQ(c.fade->growCount, c.count) << c.body;
+            EXPECT_EQ(c.fade->growTarget, c.target) << c.body;
+            EXPECT_FLOAT_EQ(c.fade->growStep, c.step) << c.body;
+        }
+    }
+    // SETSHADOW ends the fades.
+    Run("SETSHADOW NOLT 7 SETSHADOW KOWAL 9");
+    EXPECT_EQ(heroShadowFade[0].growing, 0);
+    EXPECT_EQ(heroShadowFade[1].shrinking, 0);
+    EXPECT_EQ(personShadowFade[0].shrinking, 0);
+    EXPECT_EQ(heroShadowShown[0], 1);
+    EXPECT_EQ(heroShadowShown[1], 1);
+    EXPECT_EQ(heroShadowLevel, 7);
+    EXPECT_EQ(personShadowOn[0], 1);
+    EXPECT_EQ(personShadowLevel[0], 9);
+}
+
+TEST_F(SceneStateCommandsTest, SetShadowOffHidesTheSpritesWhenShadowsAreUsed) {
+    MemorySurface surface;
+    ResetActors();
+    OwnedPicture picture(4, 4, 0x1111);
+    const auto shown = [&] {
+        const uint16_t id = AddSprite(picture.pic(), 0, 16.0f, 0, 0, 1016, 480, 1);
+        MoveSprite(id, 5, 5, picture.pic(), 16.0f);
+        return id;
+    };
+    heroShadowSprite[0] = shown();
+    heroShadowSprite[1] = shown();
+    personShadowSprite[0] = shown();
+    heroShadowsOn = 1;
+    Run("SETSHADOW NOLT 0 SETSHADOW KOWAL 0");
+    EXPECT_EQ(heroShadowShown[0], 0);
+    EXPECT_EQ(personShadowOn[0], 0);
+    for (uint16_t id : {heroShadowSprite[0], heroShadowSprite[1], personShadowSprite[0]})
+        EXPECT_EQ(SpriteOf(id).visible, 0);
+    heroShadowsOn = 0;
+    ResetActors();
+}
+
+TEST_F(SceneStateCommandsTest, ScriptedShadowsAndTheirSettings) {
+    ResetActors();
+    // ANIMASHADOW anima person set value; "NULL" releases the shadow.
+    Run("ANIMASHADOW OGIEN KOWAL SHAD0 5");
+    EXPECT_EQ(animaDrivesShadow[1], 1);
+    EXPECT_EQ(animaShadowPerson[1], 0);
+    EXPECT_EQ(animaShadowSet[1], 2);
+    EXPECT_EQ(animaShadowValue[1], 5);
+    EXPECT_EQ(animaShadowCounter[1], 0);
+    EXPECT_EQ(personSpecialShadow[0], 1);
+    Run("ANIMASHADOW OGIEN NOLT SHAD0 1");
+    EXPECT_EQ(animaShadowPerson[1], HERO_PERSON);
+    EXPECT_EQ(heroSpecialShadow, 1);
+    Run("ANIMASHADOW OGIEN KOWAL NULL 0 ANIMASHADOW OGIEN NOLT NULL 0");
+    EXPECT_EQ(animaDrivesShadow[1], 0);
+    EXPECT_EQ(personSpecialShadow[0], 0);
+    EXPECT_EQ(heroSpecialShadow, 0);
+
+    Run("SHADOWSTATUS BABA 1");
+    EXPECT_EQ(personSpecialShadow[1], 1);
+    Run("SHADOWSTATUS BABA 2");
+    EXPECT_EQ(personSpecialShadow[1], 1);
+    Run("SHADOWSTATUS BABA 0 SHIFTSHADOWP BABA -4 6 SHADOWONE KLUCZ");
+    EXPECT_EQ(personSpecialShadow[1], 0);
+    EXPECT_EQ(personFeetOffsetX[1], -4);
+    EXPECT_EQ(personFeetOffsetY[1], 6);
+    EXPECT_EQ(shadowBehindElement, 1);
+    EXPECT_EQ(shadowElement, 1);
+    // Unknown persons, animations and elements are ignored.
+    Run("ANIMASHADOW NIC KOWAL SHAD0 1 SHIFTSHADOWP NIKT 1 1 SHADOWONE NIC SETSHADOW NIKT 1 MINSHADOW NIKT 0 2");
+    EXPECT_EQ(shadowElement, 1);
+    ResetActors();
+}
+
+TEST_F(SceneStateCommandsTest, SpecialShadowTakesAPalettePictureOnly) {
+    MemorySurface surface;
+    ResetActors();
+    OwnedPbm pbm(4, 4);
+    OwnedPicture picture(4, 4, 1);
+    ElementSprite(0, pbm.pic(), 0, 0, 1.0f);
+    ElementSprite(1, picture.pic(), 0, 0);
+    Run("SETSPECSHADOW KOWAL KLUCZ");
+    EXPECT_EQ(personOwnShadow[0], nullptr);
+    Run("SETSPECSHADOW KOWAL DRZWI");
+    EXPECT_EQ(personOwnShadow[0], pbm.pic());
+    ResetActors();
+}
+
+TEST_F(SceneStateCommandsTest, HeroScrollMarginsWalkPointsLightAndMixing) {
+    Run("SCROLLMARGINL 80 SCROLLMARGINR 90 SETPOSSCROLL LEWO 10 400 SETPOSSCROLL PRAWO 900 410 BRIGHTNESS 0.6");
+    EXPECT_EQ(heroScrollMarginLeft, 80);
+    EXPECT_EQ(heroScrollMarginRight, 90);
+    EXPECT_EQ(scrollWalkPoints[0].x, 10);
+    EXPECT_EQ(scrollWalkPoints[0].y, 400);
+    EXPECT_EQ(scrollWalkPoints[1].x, 900);
+    EXPECT_EQ(scrollWalkPoints[1].y, 410);
+    EXPECT_FLOAT_EQ(lightFactor, 0.6f);
+    EXPECT_FLOAT_EQ(brightnessBase, 0.6f);
+
+    filmMixLevel = 20, filmMixFading = filmMixOutAtEnd = 0;
+    Run("MIXING 4");
+    EXPECT_EQ(filmMixStep, 4);
+    EXPECT_EQ(filmMixFading, 1);
+    EXPECT_EQ(filmMixOutAtEnd, 0);
+    EXPECT_EQ(filmMixLevel, 0);
+    filmMixFading = 0;
+    Run("MIXING -8");
+    EXPECT_EQ(filmMixStep, -8);
+    EXPECT_EQ(filmMixOutAtEnd, 1);
+    EXPECT_EQ(filmMixFading, 0);
+    ResetHeroPass();
+    ResetHero();
+    ResetHeroDrawing();
 }
 
 }  // namespace
