@@ -414,13 +414,12 @@ void ComputeLightFactor() {
 
 void DarkenPalette(PbmPicture* picture, float factor) {
     if (!picture) return;
-    auto part = [factor](int v) {
-        const int r = int(float(v) * factor);
-        return r == 0 ? 1 : r;
-    };
+    // A field never becomes 0 (nor leaves its width for a factor a script set
+    // below 0).
+    auto part = [factor](int v, int top) { return std::clamp(int(float(v) * factor), 1, top); };
     for (uint16_t& c : picture->palette) {
         if (c == 0) continue;
-        c = uint16_t(part(c >> 11) << 11 | part((c >> 5) & 0x3F) << 5 | part(c & 0x1F));
+        c = uint16_t(part(c >> 11, 31) << 11 | part((c >> 5) & 0x3F, 63) << 5 | part(c & 0x1F, 31));
     }
 }
 
