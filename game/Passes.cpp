@@ -292,27 +292,27 @@ void HeroInsertionPass() {
     heroStepCountdown.store(heroStepDelay);
 
     const uint32_t bytes = ReadIntoWork(scene ? SceneFramePak() : globalPak, line.frameName);
+    float s = fullHeroScale ? 1.0f : heroScale;
+    if (!scene) s = std::clamp(heroScale * heroInsertionScale, 0.1f, 1.0f);
+    // The frame's top-left; the shadows' places are given within the frame.
+    const float left = heroX - float(ox) * s + 0.5f, top = heroY - float(oy) * s + 0.5f;
     if (bytes > 0 && heroSprite != NO_SPRITE) {
         auto* pbm = reinterpret_cast<PbmPicture*>(workPicture);
         if (lightFactor < 1.0f) DarkenPalette(pbm, lightFactor);
-        const float saved = heroScale;
-        float s = fullHeroScale ? 1.0f : heroScale;
-        if (!scene) s = std::clamp(saved * heroInsertionScale, 0.1f, 1.0f);
         if (UnpackRlePbm(reinterpret_cast<const uint8_t*>(workPicture), bytes, reinterpret_cast<uint8_t*>(heroUnpackBuffer),
                          HERO_UNPACK_BYTES) >= int32_t(PBM_HEADER_BYTES) &&
             ShrinkInto(heroUnpackBuffer, s, heroInsertionMirror, heroFrameBuffer, HERO_FRAME_BYTES)) {
-            const int16_t x = TruncToI16(heroX - float(ox) * s + 0.5f), y = TruncToI16(heroY - float(oy) * s + 0.5f);
-            MoveSprite(heroSprite, x, y, heroFrameBuffer, 16.0f);
+            MoveSprite(heroSprite, TruncToI16(left), TruncToI16(top), heroFrameBuffer, 16.0f);
             heroShownInScene = 1;
             ResortHeroSprite();
         }
-        heroScale = saved;
     }
     if (heroShadowsOn && !idleAnimationRunning) {
         const int16_t fx[2] = {line.figure0X, line.figure1X}, fy[2] = {line.figure0Y, line.figure1Y};
         for (uint8_t slot = 0; slot < HERO_SHADOW_SLOTS; ++slot) {
             if (fx[slot] < 1000)
-                DrawHeroShadow(heroFacing, heroMirror, fx[slot], fy[slot], slot, -1, -1, -1);
+                DrawHeroShadow(heroFacing, heroMirror, TruncToI16(left + float(fx[slot]) * s),
+                               TruncToI16(top + float(fy[slot]) * s), slot, -1, -1, -1);
             else
                 HideHeroShadow(slot);
         }
