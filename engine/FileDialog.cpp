@@ -48,6 +48,7 @@ bool IEndsWith(const std::string& s, const std::string& tail) {
 bool AllowedInName(uint8_t c) { return c >= 32 && c != 127 && !std::strchr("/\\:*?\"<>|", c); }
 
 struct Chooser {
+    explicit Chooser(const FileDialogRequest& r) : request(r) {}
     const FileDialogRequest& request;
     uint16_t window = 0;
     std::vector<std::string> files;  // Mazovia
@@ -156,7 +157,7 @@ std::vector<std::string> ListDialogFiles(const char* folder, const char* extensi
 int RunFileDialog(const FileDialogRequest& request, char* out, size_t outSize) {
     if (!out || outSize == 0) return 0;
     out[0] = 0;
-    Chooser ch{request};
+    Chooser ch(request);
     ch.files = ListDialogFiles(request.folder, request.extension);
     ch.Open();
     if (!ch.window) return 0;

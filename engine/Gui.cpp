@@ -67,7 +67,7 @@ void DrawBevel(int w, int h, int depth, uint16_t pitch, uint16_t* buffer, const 
 
 void CopyLimited(char* dst, size_t size, const char* src) {
     std::memset(dst, 0, size);
-    if (src) std::strncpy(dst, src, size - 1);
+    if (src) std::memcpy(dst, src, strnlen(src, size - 1));
 }
 
 // The w x h rectangle at (x, y) of the window, cut to the window.
