@@ -9,12 +9,6 @@ namespace pending {
 
 
 
-void WriteSaveGame(const char*, int) {}
-void CopyTempSave(const char*) {}
-void MakeSaveFileName(char* out, size_t size, const char* prefix) { std::snprintf(out, size, "%s.sav", prefix); }
-void LoadSaveGame(const char*) {}
-void SaveGameAction() {}
-void LoadGameAction() {}
 
 
 

@@ -14,6 +14,7 @@
 #include "game/Interface.h"
 #include "game/Menus.h"
 #include "game/Passes.h"
+#include "game/SaveGame.h"
 #include "game/Inventory.h"
 #include "scene/Actors.h"
 #include "scene/Cursor.h"
@@ -122,13 +123,12 @@ using ::QuitConfirm;
 using ::GameMenu;  // the in-game menu itself
 
 // ---- Save games (game/SaveGame) ----
-void WriteSaveGame(const char* path, int snapshot);
-void CopyTempSave(const char* path);
-// The quick save's name: prefix, date and time, extension by edition.
-void MakeSaveFileName(char* out, size_t size, const char* prefix);
-void LoadSaveGame(const char* path);
-void SaveGameAction();
-void LoadGameAction();
+using ::WriteSaveGame;
+using ::CopyTempSave;
+using ::MakeSaveFileName;
+using ::LoadSaveGame;
+using ::SaveGameAction;
+using ::LoadGameAction;
 
 // ---- Hero, idle, blinking and actor passes (game/HeroPass, game/Passes) ----
 using ::IdleStep;
