@@ -1,6 +1,7 @@
 // The NoltBelvari program: binds the layers that exist to the shell and runs it.
 #include "engine/Crash.h"
 #include "engine/Display.h"
+#include "engine/FileDialog.h"
 #include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/Shell.h"
@@ -35,6 +36,6 @@ int main() {
     shellHooks.guiInit = GuiInit;
     shellHooks.mainMenu = [](int32_t soundOk, PumpCallback pump) { return MainMenu(soundOk, nullptr, pump); };
     shellHooks.filmPresentFrame = FilmPresentFrame;
-    // Still to bind as its layer arrives: fileDialogOpen.
+    shellHooks.fileDialogOpen = FileDialogOpen;
     return WinMain();
 }
