@@ -333,8 +333,36 @@ void HeroShadowRedraw() {
 
 // ---------------------------------------------------------------- persons
 
+namespace {
+
+// Where each person was drawn last: a standing person that a script placed
+// or gave a fixed frame is drawn once there (nothing else would show it).
+float drawnX[MAX_PERSONS], drawnY[MAX_PERSONS];
+int16_t drawnFrame[MAX_PERSONS];
+uint8_t everDrawn[MAX_PERSONS];
+
+void NoteStandingChange(int16_t p) {
+    if (personWalking[p] || personInsertionRunning[p]) return;
+    const int16_t frame = personShowsFixedFrame[p] ? personFixedFrame[p] : int16_t(-1);
+    if (everDrawn[p] && personX[p] == drawnX[p] && personY[p] == drawnY[p] && frame == drawnFrame[p]) return;
+    // A person the script hid stays hidden until it walks.
+    const int16_t i = FindSprite(personSprite[p]);
+    if (everDrawn[p] && (i < 0 || !sprites[i].visible)) return;
+    personForcedRedraw[p] = 1;
+}
+
+void NoteDrawn(int16_t p) {
+    drawnX[p] = personX[p];
+    drawnY[p] = personY[p];
+    drawnFrame[p] = personShowsFixedFrame[p] ? personFixedFrame[p] : int16_t(-1);
+    everDrawn[p] = 1;
+}
+
+}  // namespace
+
 void PersonWalkPass() {
     for (int16_t p = 0; p < PersonTotal(); ++p) {
+        NoteStandingChange(p);
         const bool due = personWalking[p] && personInsertionCountdown[p].load() <= 0 && !personInsertionRunning[p];
         if (!due && !personForcedRedraw[p]) continue;
         const bool walks = personWalking[p] != 0;
@@ -382,6 +410,7 @@ void PersonWalkPass() {
             ResortPersonSprite(p);
         }
         PersonShadowStep(p);
+        NoteDrawn(p);
         if (!personShowsFixedFrame[p] && frames > 0) {
             if (personPlaysBackward[p]) personFrameIndex[p] = personFrameIndex[p] <= 0 ? int16_t(frames - 1) : int16_t(personFrameIndex[p] - 1);
             else personFrameIndex[p] = personFrameIndex[p] + 1 >= frames ? int16_t(0) : int16_t(personFrameIndex[p] + 1);
@@ -798,6 +827,10 @@ void DropSceneActorSprites() {
 }
 
 void ResetPassesForScene() {
+    for (int p = 0; p < MAX_PERSONS; ++p) {
+        everDrawn[p] = 0;
+        drawnFrame[p] = -1;
+    }
     for (int a = 0; a < MAX_ANIMAS; ++a) {
         animaCueCount[a] = 0;
         animaShownFrame[a] = -1;

@@ -392,4 +392,34 @@ TEST_F(PassesTest, PersonInsertionRunsToItsEnd) {
     EXPECT_EQ(macroRunning[OWNER], 1);
 }
 
+TEST_F(PassesTest, StandingPersonIsDrawnWhereTheScriptPutsItUnlessHidden) {
+    nbtools::PersonDef p;
+    p.name = "GUARD";
+    p.framesPerDirection = 1;
+    p.scaledUnits = 200;
+    p.directions = {{0, {{"G0.PBM", 10, 10, 20}}}};
+    OpenScene({Text("SC.PCS", nbtools::PcsText({p})), {"G0.PBM", nbtools::SolidPbm(20, 20, 1, 0x1234)}});
+    LoadScenePersons("SC.PCS");
+    AddSceneActorSprites();
+    personFullScale[0] = 1;
+    personX[0] = 200;  // SETPOSITION
+    personY[0] = 300;
+    PersonWalkPass();
+    int16_t i = FindSprite(personSprite[0]);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(sprites[i].visible, 1);
+    EXPECT_EQ(sprites[i].x, 190);
+    EXPECT_EQ(sprites[i].y, 280);
+    // Moved again: drawn there.
+    personX[0] = 250;
+    PersonWalkPass();
+    EXPECT_EQ(sprites[FindSprite(personSprite[0])].x, 240);
+    // Hidden by the script: a new place does not show it again.
+    HideSprite(personSprite[0]);
+    personX[0] = 300;
+    PersonWalkPass();
+    i = FindSprite(personSprite[0]);
+    EXPECT_EQ(sprites[i].visible, 0);
+}
+
 }  // namespace
