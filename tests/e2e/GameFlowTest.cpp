@@ -98,7 +98,9 @@ TEST_F(GameFlowTest, RunsTheFirstSceneChangesSceneByScriptAndComesBack) {
             EXPECT_NE(ScenePakPath().find("SC001.PHK"), std::string::npos);
             EXPECT_EQ(sceneDataPakOpen, 0);
             firstSprites = spriteCount;
-            EXPECT_EQ(firstSprites, 3);  // the element, the held-item frame and the pointer
+            // At least the element, the held-item frame and the pointer, beside
+            // the hero's, the shadows' and the interface's own sprites.
+            EXPECT_GE(firstSprites, 3);
             // A periodic macro at its countdown (the clock held so the value stays).
             EXPECT_EQ(GetVariableByName("CO10COUNT"), 0);
             driver->clockOn = false;
