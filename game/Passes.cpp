@@ -216,8 +216,8 @@ void DrawPersonFrame(int16_t p, const void* frame, uint32_t bytes, int16_t hotX,
     if (!packed) return;
     // An insertion frame may be larger than every walk frame the buffer was
     // sized for: the buffer grows (once) to hold it.
-    const size_t need = personScaledDraw[p] ? PictureBytes(uint32_t(TruncToI32(packed->width * double(s))) + 1,
-                                                           uint32_t(TruncToI32(packed->height * double(s))) + 1)
+    const size_t need = personScaledDraw[p] ? PictureBytes(uint32_t(std::max(TruncToI32(packed->width * double(s)), 0)),
+                                                           uint32_t(std::max(TruncToI32(packed->height * double(s)), 0)))
                                             : PbmPictureBytes(packed->width, packed->height);
     if (need > personScaledBufferBytes[p]) {
         DisplayLockGuard lock;
