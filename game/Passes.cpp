@@ -597,7 +597,9 @@ void FilmAnimaStep(int16_t a) {
                     }
                     DrawPictureAt(filmMixLevel, pic, int16_t(x), int16_t(y));
                 }
-                if (animaSprite[a] >= 0) MoveSprite(uint16_t(animaSprite[a]), int16_t(x), int16_t(y), pic, 16.0f);
+                const int16_t i = animaSprite[a] >= 0 ? FindSprite(uint16_t(animaSprite[a])) : int16_t(-1);
+                if (i >= 0 && sprites[i].kind == SPRITE_KIND_PICTURE)
+                    MoveSprite(uint16_t(animaSprite[a]), int16_t(x), int16_t(y), pic, 16.0f);
             }
         }
         if (filmAnimaFrameCounter + 4 >= filmAnimaFrameTotal && filmMixOutAtEnd && !filmMixFading) {
@@ -623,8 +625,13 @@ void DrawAnimaFrame(int16_t a, int16_t f) {
     const int16_t x = int16_t(elementX[e] + animaFrameDx[a][f]), y = int16_t(elementY[e] + animaFrameDy[a][f]);
     auto* work = static_cast<uint8_t*>(animaWorkBuffer[a]);
     const int16_t i = FindSprite(sprite);
-    const float scale = i >= 0 ? sprites[i].scale : 1.0f;
+    if (i < 0) return;
+    const float scale = sprites[i].scale;
+    // A sprite draws the picture form it was made for: 16-bit pictures go
+    // only to picture sprites, palette pictures only to palette sprites.
+    const bool pictureSprite = sprites[i].kind == SPRITE_KIND_PICTURE;
     if (animaDarkColour[a] != 0xFFFF) {
+        if (!pictureSprite) return;
         // The scene under the frame tinted toward the colour by its alpha.
         const PbmPicture* pbm = static_cast<const PbmPicture*>(frame);
         if (f > 0) {
@@ -644,6 +651,7 @@ void DrawAnimaFrame(int16_t a, int16_t f) {
         return;
     }
     if (animaKind[a] == ELEMENT_KIND_PBM) {
+        if (pictureSprite) return;
         if (f == 0) {  // the element's own picture, unpacked at load
             MoveSprite(sprite, x, y, frame, scale);
             return;
@@ -655,6 +663,7 @@ void DrawAnimaFrame(int16_t a, int16_t f) {
         return;
     }
     // A 16-bit frame is shown as stored.
+    if (!pictureSprite) return;
     const auto* pic = static_cast<const Picture*>(frame);
     if (f > 0 && (bytes < 4 || PictureBytes(pic->width, pic->height) > bytes)) return;
     MoveSprite(sprite, x, y, pic, 16.0f);

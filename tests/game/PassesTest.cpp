@@ -422,4 +422,62 @@ TEST_F(PassesTest, StandingPersonIsDrawnWhereTheScriptPutsItUnlessHidden) {
     EXPECT_EQ(sprites[i].visible, 0);
 }
 
+TEST_F(PassesTest, PaletteAndDarkeningFramesAreDrawnOnTheElementsSprite) {
+    static uint8_t work[PbmPictureBytes(8, 8) + 16];
+    std::vector<uint8_t> f1 = nbtools::SolidPbm(8, 8, 1, 0x1234);
+    testsupport::OwnedPbm f0(8, 8);  // the element's own picture, unpacked
+    elementCount = 1;
+    elementX[0] = 50;
+    elementY[0] = 60;
+    const uint16_t id = AddSprite(f0.pic(), 0, 1.0f, 0, 0, 640, 480, 0);
+    OneAnima(2);
+    animaElement[0] = 0;
+    animaSprite[0] = int16_t(id);
+    animaKind[0] = ELEMENT_KIND_PBM;
+    animaFrameCount[0] = 2;
+    animaFrames[0][0] = f0.pic();
+    animaFrames[0][1] = f1.data();
+    animaFrameBytes[0][1] = uint32_t(f1.size());
+    animaFrameDx[0][1] = 3;
+    animaWorkBuffer[0] = work;
+    animaWorkBufferBytes[0] = sizeof work;
+    animaFrame[0] = 1;
+    ElementAnimaPass();
+    int16_t i = FindSprite(id);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(sprites[i].picture, work);
+    EXPECT_EQ(sprites[i].x, 53);
+    EXPECT_EQ(surface_.at(54, 61), 0x1234);
+    EXPECT_EQ(animaFrame[0], 0);  // looped
+    EXPECT_EQ(animaShownFrame[0], 1);
+
+    // Darkening: the scene under the frame tinted toward the colour.
+    static uint8_t tinted[PictureBytes(8, 8)];
+    static uint16_t blank[2 + 64] = {8, 8};
+    const uint16_t pictureId = AddSprite(blank, 0, 16.0f, 0, 0, 640, 480, 0);
+    animaSprite[0] = int16_t(pictureId);
+    animaWorkBuffer[0] = tinted;
+    animaWorkBufferBytes[0] = sizeof tinted;
+    animaDarkColour[0] = 0x0000;
+    animaFrame[0] = 1;
+    animaShownFrame[0] = -1;
+    animaCountdown[0].store(0);
+    ElementAnimaPass();
+    i = FindSprite(pictureId);
+    EXPECT_EQ(sprites[i].picture, tinted);
+    const auto* pic = reinterpret_cast<const Picture*>(tinted);
+    EXPECT_EQ(pic->width, 8);
+    EXPECT_NE(pic->pixels[0], 0xFFFF);  // darker than the white scene
+    // A 16-bit picture never goes to a palette sprite.
+    animaSprite[0] = int16_t(id);
+    animaFrame[0] = 0;
+    animaShownFrame[0] = -1;
+    animaCountdown[0].store(0);
+    ElementAnimaPass();
+    EXPECT_EQ(sprites[FindSprite(id)].picture, work);
+    animaWorkBuffer[0] = nullptr;
+    animaWorkBufferBytes[0] = 0;
+    elementCount = 0;
+}
+
 }  // namespace
