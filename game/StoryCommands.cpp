@@ -185,6 +185,7 @@ void CmdDialog(int16_t m, ScriptCommand& c) {
         if (ValidLine(first + i) && !dialogLines[first + i].said) ++n;
     // With every line said no choice could ever be made: the macro goes on.
     if (n == 0) return;
+    ReleaseCutOffTalk();
     HideTalkCaption();
     faceTalking.store(0);
     ShowDialogOptions(DIALOG_X, int16_t(467 - 25 * n), first, size, captionColourSet[0], 0xFFE0);

@@ -525,7 +525,15 @@ void HideTalkCaption() {
 
 // ---- Starting talks ----
 
+void ReleaseCutOffTalk() {
+    // The macro that waited for the talk would otherwise wait for ever.
+    if (!faceTalking.load() || talkNoWait || talkOwnerMacro < 0) return;
+    ResumeMacro(talkOwnerMacro);
+    talkOwnerMacro = -1;
+}
+
 bool PrepareTalk(const char* text, const char* speech, uint8_t channel, uint16_t level, float stepFactor) {
+    ReleaseCutOffTalk();
     if (talkActive) {
         HideTalkCaption();
         faceTalking.store(0);
@@ -598,8 +606,7 @@ void ResetTalkForScene() {
     hideFaceAfterTalk = 0;
     talkBlinking = 0;
     talkOwnerMacro = -1;
-    captionState = 0;
-    captionStripUp = 0;
+    RemoveCaptionStrip();
 }
 
 void DropTalkSprites() {
@@ -612,6 +619,7 @@ void DropTalkSprites() {
     }
     talkBlinking = 0;
     RemoveDialogOptions();
+    RemoveCaptionStrip();
 }
 
 void ResetTalk() {

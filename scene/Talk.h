@@ -104,6 +104,8 @@ void RenderCaption(int16_t x, int16_t y, int16_t width, uint16_t colour1, uint16
 // right) at level (above 100: GLOBAL.PAK too) and the lip sync from it, the
 // mouth step from stepFactor (0.013 or 0.014). True when speech plays.
 bool PrepareTalk(const char* text, const char* speech, uint8_t channel, uint16_t level, float stepFactor);
+// A running talk cut off by another: the macro waiting for it goes on.
+void ReleaseCutOffTalk();
 // The hero's default remark: the face on side, caption and speech.
 void SayRemark(const char* text, int16_t width, char side, const char* speech);
 

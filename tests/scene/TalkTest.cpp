@@ -310,6 +310,17 @@ TEST_F(TalkTest, AClickSkipsOnlyWithTalkOnOffAndAMissingPortraitEndsAtOnce) {
     EXPECT_EQ(talkStep, 4);
 }
 
+TEST_F(TalkTest, ANewTalkReleasesTheMacroWaitingForTheOneItCutsOff) {
+    PrepareTalk("A first long line.", nullptr, 1, 64, 0.013f);
+    BeginTalk('L');
+    macroRunning[3] = 0;
+    talkOwnerMacro = 3;
+    talkNoWait = 0;
+    SayRemark("Bad idea.", 80, 'R', nullptr);
+    EXPECT_EQ(macroRunning[3], 1);
+    EXPECT_EQ(talkOwnerMacro, -1);
+}
+
 TEST_F(TalkTest, AnEmptyLineEndsAtTheFirstStep) {
     PrepareTalk("", nullptr, 1, 64, 0.014f);
     EXPECT_EQ(mouthStepTicks, 0.0f);
