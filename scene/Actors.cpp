@@ -461,7 +461,25 @@ void PutHeroShadow(int16_t x, int16_t y, float s) {
     StampIntoBackground(buffer, left, top);
 }
 
+namespace {
+
+// A picture that a sprite or an element holds as a 16-bit picture is no
+// palette picture: read as one it would be misread past its end.
+bool KnownAsPicture(const void* picture) {
+    for (int i = 0; i < spriteCount; ++i)
+        if (sprites[i].picture == picture && sprites[i].kind != SPRITE_KIND_PBM) return true;
+    for (int e = 0; e < elementCount && e < MAX_ELEMENTS; ++e)
+        if (elementPictures[e] == picture && elementType[e] != ELEMENT_KIND_PBM) return true;
+    return false;
+}
+
+}  // namespace
+
 void DrawElementShadow(const void* picture, int16_t x, int16_t y, int16_t level) {
+    {
+        DisplayLockGuard lock;
+        if (KnownAsPicture(picture)) return;
+    }
     const auto* pbm = static_cast<const PbmPicture*>(picture);
     const Picture* backdrop = screenPicture ? screenPicture : sceneBackground;
     if (!pbm || !backdrop || pbm->width == 0 || pbm->height == 0) return;

@@ -323,6 +323,11 @@ TEST_F(ActorsTest, ElementShadowDarkensWhereThePictureIsOpaque) {
     EXPECT_NE(background_.at(639, 13), WHITE);
     EXPECT_EQ(background_.at(635, 10), WHITE);
     EXPECT_EQ(background_.at(636, 14), WHITE);
+    // A 16-bit element picture is not taken for a palette picture.
+    static uint16_t bm[2 + 16] = {4, 4};
+    AddSprite(bm, 0, 16.0f, 0, 0, 640, 480, 0);
+    DrawElementShadow(bm, 100, 100, 20);
+    EXPECT_EQ(background_.at(100, 100), WHITE);
 }
 
 }  // namespace
