@@ -396,6 +396,33 @@ TEST_F(AvxPlayerTest, CreditsModeChangesTheBackgroundAndCyclesThePictures) {
     EXPECT_EQ(filmBackground, nullptr);
 }
 
+TEST_F(AvxPlayerTest, CreditsSoundFadesOutInTheTwentiethGroup) {
+    ASSERT_NO_FATAL_FAILURE(StartSound());
+    testsupport::MemorySurface surface;
+    avxtest::Spec spec;
+    spec.groups = 21;
+    spec.framesPerGroup = 4;
+    spec.width = 32;
+    spec.height = 16;
+    spec.fps = 20;
+    spec.sound = true;
+    const std::string path = WriteFilm("C.AVX", spec);
+    ASSERT_NO_FATAL_FAILURE(WriteCreditsFiles(dir_, true));
+    ASSERT_EQ(FilmOpen(path.c_str(), 2), 1);
+    std::vector<int32_t> volumes;
+    const int r = Play([&](int n) {
+        if (n / 4 != 19) return;
+        int32_t v = 0;
+        platform::AudioGetVolume(soundChannels[FILM_CHANNEL].buffer, &v);
+        volumes.push_back(v);
+    });
+    EXPECT_EQ(r, 0);
+    // 2 x MusicVol x (frames - frame) / frames: 60, 40, 20, 0.
+    std::vector<int32_t> want;
+    for (int v : {60, 40, 20, 0}) want.push_back(VolumeToDeviceUnits(v));
+    EXPECT_EQ(volumes, want);
+}
+
 TEST_F(AvxPlayerTest, HeaderWhoseFourthByteIsNot16IsRefused) {
     avxtest::Spec spec;
     const std::string path = WriteFilm("H.AVX", spec);
