@@ -157,10 +157,15 @@ std::vector<std::string> ListDialogFiles(const char* folder, const char* extensi
 int RunFileDialog(const FileDialogRequest& request, char* out, size_t outSize) {
     if (!out || outSize == 0) return 0;
     out[0] = 0;
+    // The shell shows the system's arrow while the chooser is open.
+    guiSystemPointer = 1;
     Chooser ch(request);
     ch.files = ListDialogFiles(request.folder, request.extension);
     ch.Open();
-    if (!ch.window) return 0;
+    if (!ch.window) {
+        guiSystemPointer = 0;
+        return 0;
+    }
     int result = -1;  // -1 open, 0 cancelled, 1 chosen
     std::string path;
     auto tryAccept = [&] {
@@ -205,6 +210,7 @@ int RunFileDialog(const FileDialogRequest& request, char* out, size_t outSize) {
     }
     GuiCloseWindow(ch.window);
     fileDialogWindow = 0;
+    guiSystemPointer = 0;
     guiActive = 1;
     if (result != 1) return 0;
     std::snprintf(out, outSize, "%s", path.c_str());

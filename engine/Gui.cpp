@@ -16,6 +16,7 @@ PumpCallback guiIdleCallback = nullptr;
 std::atomic<uint16_t> guiForcedItem{0};
 std::atomic<uint16_t> guiActive{0};
 std::atomic<uint16_t> guiBusy{0};
+std::atomic<uint8_t> guiSystemPointer{0};
 const Picture* guiSliderTrack = nullptr;
 const Picture* guiSliderKnob = nullptr;
 
@@ -412,6 +413,7 @@ void ResetGui() {
     guiForcedItem = 0;
     guiActive = 0;
     guiBusy = 0;
+    guiSystemPointer = 0;
     guiSliderTrack = nullptr;
     guiSliderKnob = nullptr;
 }

@@ -72,6 +72,10 @@ extern PumpCallback guiIdleCallback;
 extern std::atomic<uint16_t> guiForcedItem;
 extern std::atomic<uint16_t> guiActive;
 extern std::atomic<uint16_t> guiBusy;
+// 1 while the pointer is the system's arrow (the file chooser): the hit
+// test goes by the items' rectangles alone, there being no pointer sprite
+// whose composed rectangle lists the sprites under it.
+extern std::atomic<uint8_t> guiSystemPointer;
 // The slider's track ("RAMA.BM") and knob ("SUWAK.BM", 14 x 29), read by the
 // game start; a slider added without them draws no track and has no knob.
 extern const Picture* guiSliderTrack;

@@ -186,12 +186,13 @@ uint16_t OpenList(int16_t x, int16_t y, const char* list, uint16_t centre, const
 uint16_t GuiHitTest(uint16_t window) {
     DisplayLockGuard lock;
     const GuiWindow* win = Open(window);
-    if (!win || pointerHitCount <= 0) return 0;
+    const bool systemPointer = guiSystemPointer.load() != 0;
+    if (!win || (pointerHitCount <= 0 && !systemPointer)) return 0;
     const int mx = mouseX.load(), my = mouseY.load();
     for (int n = 1; n <= win->itemCount; ++n) {
         const GuiItem& it = win->items[n];
         if (it.layer == NO_SPRITE) continue;
-        bool under = false;
+        bool under = systemPointer;
         for (int k = 0; k < pointerHitCount && !under; ++k) under = pointerHits[k] == int16_t(it.layer);
         if (!under) continue;
         // The whole rectangle, not only its top-left corner: the pointer's

@@ -98,6 +98,18 @@ TEST_F(FileDialogFixture, PickingAListedFileAndOpeningIt) {
     EXPECT_STREQ(out, (folder + "\\b.sav").c_str());
 }
 
+// The system's arrow is the pointer: no pointer sprite lists what lies
+// under it, and the buttons still take clicks.
+TEST_F(FileDialogFixture, ButtonsTakeClicksWithoutAPointerSprite) {
+    GuiUser user(false);
+    TypeText(user, "arrow");
+    ClickItem(user, 1);
+    char out[250];
+    EXPECT_EQ(RunFileDialog(Request(false), out, sizeof out), 1);
+    EXPECT_STREQ(out, (folder + "\\arrow.SAV").c_str());
+    EXPECT_EQ(guiSystemPointer.load(), 0);
+}
+
 TEST_F(FileDialogFixture, OpenRefusesAMissingFileAndStaysOpen) {
     GuiUser user;
     bool stillOpen = false;

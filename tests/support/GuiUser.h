@@ -26,7 +26,8 @@ struct GuiStep {
 
 class GuiUser {
 public:
-    GuiUser() : backdrop_(1024, 480, 0x7BEF), pointer_(4, 4, 0xFFFF) {
+    // withPointer false: no pointer sprite (the system's arrow instead).
+    explicit GuiUser(bool withPointer = true) : backdrop_(1024, 480, 0x7BEF), pointer_(4, 4, 0xFFFF) {
         instance_ = this;
         backdropPicture = screenPicture = backdrop_.pic();
         viewX = 0;
@@ -38,7 +39,7 @@ public:
         keyState[1] = 0;
         ResetGui();
         GuiInit(&GuiUser::Idle);
-        pointerId_ = AddSprite(pointer_.pic(), 5000, 16.0f, 0, 0, 1024, 480, 0);
+        if (withPointer) pointerId_ = AddSprite(pointer_.pic(), 5000, 16.0f, 0, 0, 1024, 480, 0);
         Move();
     }
     ~GuiUser() {
@@ -100,7 +101,10 @@ private:
         u->Move();
         return 0;
     }
-    void Move() { MovePointerSprite(pointerId_, int16_t(mouseX.load() - 1), int16_t(mouseY.load() - 1), nullptr, 16.0f); }
+    void Move() {
+        if (pointerId_ == NO_SPRITE) return;
+        MovePointerSprite(pointerId_, int16_t(mouseX.load() - 1), int16_t(mouseY.load() - 1), nullptr, 16.0f);
+    }
 
     inline static GuiUser* instance_ = nullptr;
     MemorySurface surface_;

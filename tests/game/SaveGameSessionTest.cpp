@@ -1,0 +1,98 @@
+// Save games in a whole headless game on the test data set: the scene-entry
+// snapshot and the autosave of the first frame, a quick save (F5), a scene
+// change, and the quick load (F6) that brings the saved scene back with its
+// variables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "game/GameFlow.h"
+#include "game/SaveGame.h"
+#include "game/Texts.h"
+#include "sound/Music.h"
+#include "support/GameData.h"
+#include "support/IoRecorder.h"
+#include "support/SessionDriver.h"
+
+namespace {
+
+using namespace session;
+namespace fs = std::filesystem;
+
+uint8_t keyToPress = 0;
+
+class SaveGameSessionTest : public ::testing::Test {
+protected:
+    SaveGameSessionTest() : dir_("save-session") {}
+    void SetUp() override {
+        root_ = dir_.path() + "/";
+        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_));
+        ASSERT_TRUE(testsupport::WriteGameData(root_, testsupport::TestScenes()));
+        keyToPress = 0;
+        saved_ = frameKeyboard;
+        frameKeyboard.keyPressedOnce = [](uint8_t scan) {
+            if (scan != keyToPress) return false;
+            keyToPress = 0;
+            return true;
+        };
+    }
+    void TearDown() override {
+        frameKeyboard = saved_;
+        StopHeadlessShell();
+    }
+    static Step Press(uint8_t scan) {
+        return Do([scan] { keyToPress = scan; });
+    }
+    static Step Pressed() {
+        return [] { return keyToPress == 0; };
+    }
+    int QuickSaves() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(root_ + "SAVEGAME"))
+            if (e.path().filename().string().rfind(quickSavePrefix, 0) == 0) ++n;
+        return n;
+    }
+
+    IoRecorder io_;
+    TestDir dir_;
+    std::string root_;
+    FrameKeyboard saved_{};
+};
+
+TEST_F(SaveGameSessionTest, QuickSaveThenQuickLoadBringsTheSceneBack) {
+    const std::string failure = PlaySession({
+        Frames(10),
+        Do([&] {
+            EXPECT_TRUE(fs::exists(root_ + "SAVEGAME/tempqv"));
+            EXPECT_TRUE(fs::exists(root_ + "SAVEGAME/" + std::string(autosaveName) + ".sav"));
+            EXPECT_EQ(QuickSaves(), 0);
+            EXPECT_EQ(GetVariableByName("VISITS"), 0);
+        }),
+        Press(SCAN_F5),
+        Pressed(),
+        Frames(2),
+        Do([&] {
+            EXPECT_EQ(QuickSaves(), 1);
+            SetVariableByName("GOFLAG", 1);
+        }),
+        [] { return std::strcmp(sceneScriptName, "SC002.CCG") == 0; },
+        Frames(10),
+        Do([&] {
+            EXPECT_EQ(GetVariableByName("VISITS"), 1);
+            gameJustLoaded = 0;
+        }),
+        Press(SCAN_F6),
+        [] { return std::strcmp(sceneScriptName, "SC001.CCG") == 0; },
+        Frames(10),
+        Do([&] {
+            // The variables as they were when the quick save was made.
+            EXPECT_EQ(GetVariableByName("VISITS"), 0);
+            EXPECT_EQ(GetVariableByName("GOFLAG"), 0);
+            EXPECT_EQ(GetVariableByName("PREVAR"), 7);
+        }),
+    });
+    EXPECT_EQ(failure, "");
+}
+
+}  // namespace
