@@ -154,9 +154,12 @@ TEST_F(HotSpotsDemoTest, PointerFollowsTheMouseAndALookClickStartsTheElementsMac
             // The look macro ran its first command, the hero's line.
             EXPECT_EQ(macroLastOpcode[lookMacro], OPCODE_TALK);
             EXPECT_EQ(walkRequested, 0);
-            // The pointer goes on following the mouse.
-            Post(platform::MsgKind::MouseMove, 200, 50);
         }),
+        // The hero's line holds the macro, which hides the pointer while it runs.
+        [&] { return !macros[lookMacro].active; },
+        Frames(3),
+        // The pointer goes on following the mouse.
+        Do([] { Post(platform::MsgKind::MouseMove, 200, 50); }),
         Frames(3),
         Do([] {
             const Sprite* p = PointerSprite();
