@@ -532,4 +532,27 @@ TEST_F(StoryCommandsTest, GameOverChoicesChangeTheScene) {
     sceneChangePending = 0;
 }
 
+TEST_F(StoryCommandsTest, TheBoundDefaultRemarkShowsTheHerosFaceAndCaption) {
+    portraitCount = 3;
+    interfaceFlags = {};
+    BindTalkToGame();
+    uint8_t armed = 1;
+    interfaceFlags.clickArmed = &armed;
+    interfaceFlags.remark = [](int16_t) { return "Bad idea."; };
+    interfaceFlags.remarkWidth = [](int16_t) -> int16_t { return 80; };
+    hotPointX = 500;  // the pointer in the right half: the face on the left
+    defaultRemarkPending = 1;
+    SayDefaultRemark();
+    EXPECT_EQ(leftPortraitPerson, 0);
+    EXPECT_EQ(remarkFaceUp, 1);
+    EXPECT_STREQ(talkText, "Bad idea.");
+    EXPECT_NE(captionPicture, nullptr);
+    EXPECT_EQ(faceTalking.load(), 1);
+    RunTalkToEnd();
+    EXPECT_EQ(leftPortraitPerson, -1);
+    EXPECT_EQ(remarkFaceUp, 0);
+    interfaceFlags = {};
+    portraitCount = FIRST_SCENE_PORTRAIT;
+}
+
 }  // namespace
