@@ -126,15 +126,14 @@ void StartGameSession() {
     pending::cursorHidden = 1;
     SeedRandomFromClock();
 
-    // 17. Empty world tables. What the last game left loaded is freed first:
+    // 17. Empty world tables. Whatever a last game left loaded is freed first
+    // (the tables start empty, so this is safe in the first game too):
     // clearing alone would lose it.
     clockAnimaCount.store(0);
-    if (!firstGame) {
-        FreeElements();
-        FreeAnimas();
-        FreePersons();
-        FreeSceneSounds();
-    }
+    FreeElements();
+    FreeAnimas();
+    FreePersons();
+    FreeSceneSounds();
     ClearPersons();
     ClearSceneSounds();
     ResetElements();

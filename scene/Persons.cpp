@@ -60,8 +60,8 @@ void ClearPersons() {
 }
 
 void FreePersons() {
-    const int n = std::clamp<int>(personCount, 0, MAX_PERSONS);
-    for (int p = 0; p < n; ++p) {
+    // Every slot: buffers may outlive a smaller person count of a later scene.
+    for (int p = 0; p < MAX_PERSONS; ++p) {
         std::free(personScaledBuffer[p]);
         std::free(personShadowBuffer[p]);
         personScaledBuffer[p] = personShadowBuffer[p] = nullptr;
