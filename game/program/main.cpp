@@ -8,6 +8,7 @@
 #include "game/AvxPlayer.h"
 #include "game/GameFlow.h"
 #include "game/MainMenu.h"
+#include "game/Menus.h"
 #include "scene/Cursor.h"
 #include "script/Compiler.h"
 #include "sound/Device.h"
@@ -33,6 +34,7 @@ int main() {
     };
     frameKeyboard.isKeyDown = [](uint8_t scan) { return IsKeyDown(scan) != 0; };
     shellHooks.installCrashHandler = InstallCrashHandler;
+    BindMenus();
     shellHooks.guiInit = GuiInit;
     shellHooks.mainMenu = [](int32_t soundOk, PumpCallback pump) { return MainMenu(soundOk, nullptr, pump); };
     shellHooks.filmPresentFrame = FilmPresentFrame;
