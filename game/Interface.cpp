@@ -17,6 +17,7 @@
 #include "game/Pending.h"
 #include "game/Resources.h"
 #include "game/WorkPool.h"
+#include "scene/Actors.h"
 #include "scene/Cursor.h"
 #include "scene/DialogChoice.h"
 #include "scene/GameClock.h"
@@ -110,6 +111,7 @@ void CreateInterfaceSprites() {
     actionPanelSprite = AddSprite(PanelPicture(), ACTION_PANEL_DEPTH, 16.0f, 0, 0, SCENE_WIDE_WIDTH, SCENE_HEIGHT, 0);
     for (int i = 0; i < PANEL_ICONS; ++i)
         panelIconSprites[i] = AddSprite(nullptr, ICON_DEPTH[i], 16.0f, 0, 0, SCENE_WIDE_WIDTH, SCENE_HEIGHT, 0);
+    AddFreeShadowSprite();
     actionPanelOpen = 0;
 }
 
@@ -121,6 +123,7 @@ void RemoveInterfaceSprites() {
     }
     if (actionPanelSprite != NO_SPRITE) RemoveSprite(actionPanelSprite);
     actionPanelSprite = NO_SPRITE;
+    RemoveFreeShadowSprite();
     actionPanelOpen = 0;
 }
 

@@ -353,7 +353,9 @@ bool ShowStandingPose(int16_t facing, float& keptScale) {
 }
 
 void FinishStandingPose(int16_t facing, float keptScale) {
+    shadowFromStandingPose = 1;  // the standing form of the walk shadow
     DrawHeroShadow(facing, heroMirror, int16_t(heroX), int16_t(heroY), 0, 3, -1, 0);
+    shadowFromStandingPose = 0;
     heroSpriteSet = 3;
     heroWalking = 0;
     heroScale = keptScale;
