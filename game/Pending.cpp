@@ -7,11 +7,6 @@
 
 namespace pending {
 
-
-
-
-
-
 void ResetPending() {
     ResetHotSpots();
     cursorHidden = 0;

@@ -1,10 +1,8 @@
-// Operations and state of the modules that the game flow calls but that are
-// not in the program yet: the cursor and hot spots, hero walking and drawing,
-// talk and dialogue captions, the action panel and inventory, the in-game
-// menus, save games, the film player and the actor passes. Each entry does
-// nothing (or gives the neutral answer) and names the module that takes it
-// over; the game flow calls them at the places where the real ones belong,
-// so nothing moves when they arrive.
+// The operations and state of the modules above the game flow, gathered in
+// one namespace under the names the flow calls them by: the cursor and hot
+// spots, hero walking and drawing, talk and dialogue captions, the action
+// panel and inventory, the in-game menus, save games, the film player and the
+// actor passes. Each entry names the module that owns it.
 #pragma once
 #include <cstdint>
 
