@@ -13,6 +13,8 @@
 #include "scene/Animas.h"
 #include "scene/Elements.h"
 #include "scene/GameClock.h"
+#include "scene/Hero.h"
+#include "scene/HeroSprites.h"
 #include "scene/Scene.h"
 #include "script/AnimaState.h"
 #include "sound/Music.h"
@@ -66,6 +68,12 @@ void ShowAnimationFrames() {
     }
 }
 
+// A standing hero placed by PRE was drawn before the background covered the
+// surface; it is shown again with the scene.
+void ShowPlacedHero() {
+    if (heroShownInScene && heroSprite != NO_SPRITE) DrawHeroStanding(heroFacing);
+}
+
 void PlainRefresh() {
     {
         DisplayLockGuard lock;
@@ -74,6 +82,7 @@ void PlainRefresh() {
     for (int e = 0; e < ElementLimit(); ++e)
         if (!elementNotDrawn[e] && !elementHasAnima[e]) ShowElement(e);
     ShowAnimationFrames();
+    ShowPlacedHero();
 }
 
 void LoadEmblem(int n) {
@@ -103,6 +112,7 @@ void FadedRefresh() {
     composeOffscreen.store(1);
     for (int e = 0; e < ElementLimit(); ++e)
         if (!elementNotDrawn[e]) ShowElement(e);
+    ShowPlacedHero();
 
     const int16_t scroll = static_cast<int16_t>(sceneScrollX.load());
     {

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Screen.h"
+#include "engine/Pixels.h"
 #include "game/GameFlow.h"
+#include "platform/Display.h"
+#include "scene/Scene.h"
 #include "scene/Hero.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
@@ -18,6 +22,22 @@
 namespace {
 
 using namespace session;
+
+// Pixels of the presented view that differ from the scene's background in
+// the band above the hero's feet, where his body stands.
+int HeroPixelsShown() {
+    const uint16_t* view = platform::LastPresentedView();
+    if (!view || !sceneBackground) return -1;
+    const int feetX = int(heroX) - viewX.load(), feetY = int(heroY);
+    int shown = 0;
+    for (int y = feetY - 120; y < feetY - 20; ++y)
+        for (int x = feetX - 10; x < feetX + 10; ++x) {
+            const int sx = x + viewX.load();
+            if (x < 0 || x >= VIEW_WIDTH || y < 0 || y >= VIEW_HEIGHT || sx >= sceneBackground->width) continue;
+            shown += view[y * VIEW_WIDTH + x] != sceneBackground->pixels[size_t(y) * sceneBackground->width + sx];
+        }
+    return shown;
+}
 
 bool InScene(const char* script) {
     return std::strcmp(sceneScriptName, script) == 0 && !sceneChangePending && !heroWalking && !heroTurning;
@@ -43,6 +63,7 @@ TEST_F(SceneTripDemoTest, ThroughTheDoorToTheParlourAndBack) {
             Frames(10),
             Do([] {
                 ASSERT_STREQ(sceneScriptName, "SC001.CCG");
+                EXPECT_GT(HeroPixelsShown(), 500) << "the hero placed by PRE is on screen";
                 StartMacroByName("POKAZANIE-TO_IN");
             }),
             [] { return heroWalking != 0; },  // the macro walks the hero to the door first
@@ -53,6 +74,7 @@ TEST_F(SceneTripDemoTest, ThroughTheDoorToTheParlourAndBack) {
                 EXPECT_EQ(GetVariableByName("SKAD"), 1);
                 EXPECT_EQ(heroX, 320.0f);  // placed by the parlour's PRE
                 EXPECT_EQ(heroY, 456.0f);
+                EXPECT_GT(HeroPixelsShown(), 500);
                 StartMacroByName("POKAZANIE-DOL");
             }),
             [] { return heroWalking != 0; },
