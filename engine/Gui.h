@@ -22,8 +22,10 @@ constexpr uint16_t GUI_BUTTON = 0;
 constexpr uint16_t GUI_SLIDER = 2;
 constexpr uint16_t GUI_TOGGLE = 3;
 
-constexpr size_t GUI_TEXT_SIZE = 20;      // label: 19 characters and the terminator
-constexpr size_t GUI_ALT_TEXT_SIZE = 30;  // a toggle's "on" label
+// Labels hold a whole message text: the German menu labels are longer than
+// the 19 characters of the old fixed fields, which cut them off.
+constexpr size_t GUI_TEXT_SIZE = 80;
+constexpr size_t GUI_ALT_TEXT_SIZE = 80;  // a toggle's "on" label
 constexpr size_t GUI_NAME_SIZE = 21;      // the name the poll returns
 
 constexpr uint16_t GUI_WINDOW_DEPTH = 1000;  // window n lies at 1000 + 50 n
