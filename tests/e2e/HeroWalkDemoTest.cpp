@@ -18,61 +18,21 @@
 #include "scene/HotSpots.h"
 #include "scene/Path.h"
 #include "scene/Scene.h"
+#include "support/DemoPlay.h"
 #include "support/IoRecorder.h"
 #include "support/SessionDriver.h"
 
 namespace {
 
 using namespace session;
+using namespace demoplay;
 
-void Post(platform::MsgKind kind, int32_t x = 0, int32_t y = 0) {
-    platform::WindowMessage m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    platform::PostMessage(m);
-}
+void Click() { Button(platform::MsgKind::LButtonDown); }
+void Release() { Button(platform::MsgKind::LButtonUp); }
 
-// The walk cursor's hot point sits at a fixed offset from the mouse; the
-// mouse goes where that offset puts the hot point on (x, y) of the scene.
-struct Aim {
-    int32_t dx = 0, dy = 0;
-    void Learn() {
-        dx = hotPointX - mouseX.load();
-        dy = hotPointY - mouseY.load();
-    }
-    void MoveTo(int32_t x, int32_t y) const {
-        Post(platform::MsgKind::MouseMove, x - dx - viewX.load(), y - dy);
-    }
-};
-
-void Click() {
-    Post(platform::MsgKind::LButtonDown, int32_t(mouseClientX.load()), int32_t(mouseClientY.load()));
-}
-void Release() {
-    Post(platform::MsgKind::LButtonUp, int32_t(mouseClientX.load()), int32_t(mouseClientY.load()));
-}
-
-class HeroWalkDemoTest : public ::testing::Test {
+class HeroWalkDemoTest : public DemoSessionTest {
 protected:
-    void SetUp() override {
-        demo_ = std::string(NOLT_BINARY_DIR) + "/demo/";
-        if (!std::ifstream(demo_ + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
-        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(demo_));
-        hideSystemCursor.store(1);
-        afterPresentHook = DrawCursor;
-    }
-
-    void TearDown() override {
-        if (IsSkipped()) return;
-        afterPresentHook = NoAfterPresent;
-        StopHeadlessShell();
-    }
-
-    void Play(std::vector<Step> steps) { EXPECT_EQ(PlaySession(std::move(steps), 60000), ""); }
-
-    IoRecorder io_;
-    std::string demo_;
+    void Play(std::vector<Step> steps) { DemoSessionTest::Play(std::move(steps), 60000); }
 };
 
 TEST_F(HeroWalkDemoTest, ClickOnTheFloorWalksTheHeroThereAndTheViewFollows) {

@@ -35,22 +35,16 @@
 #include "scene/Scene.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
+#include "support/DemoPlay.h"
 #include "support/IoRecorder.h"
 #include "support/SessionDriver.h"
 
 namespace {
 
 using namespace session;
+using namespace demoplay;
 
 constexpr int16_t OPCODE_TALK = 11;
-
-void Post(platform::MsgKind kind, int32_t x = 0, int32_t y = 0) {
-    platform::WindowMessage m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    platform::PostMessage(m);
-}
 
 // Moves the mouse so that the look cursor's hot point lands on (x, y).
 void PointLookCursorAt(int32_t x, int32_t y) { Post(platform::MsgKind::MouseMove, x + 4 - viewX.load(), y + 4); }
@@ -60,32 +54,9 @@ const Sprite* PointerSprite() {
     return i >= 0 ? &sprites[i] : nullptr;
 }
 
-int16_t MacroIndex(const char* name) {
-    for (int16_t i = 0; i < macroCount; ++i)
-        if (std::strcmp(macros[i].name, name) == 0) return i;
-    return -1;
-}
-
-class HotSpotsDemoTest : public ::testing::Test {
+class HotSpotsDemoTest : public DemoSessionTest {
 protected:
-    void SetUp() override {
-        demo_ = std::string(NOLT_BINARY_DIR) + "/demo/";
-        if (!std::ifstream(demo_ + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
-        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(demo_));
-        hideSystemCursor.store(1);
-        afterPresentHook = DrawCursor;  // as the program binds it
-    }
-
-    void TearDown() override {
-        if (IsSkipped()) return;
-        afterPresentHook = NoAfterPresent;
-        StopHeadlessShell();
-    }
-
-    void Play(std::vector<Step> steps) { EXPECT_EQ(PlaySession(std::move(steps), 100000), ""); }
-
-    IoRecorder io_;
-    std::string demo_;
+    void Play(std::vector<Step> steps) { DemoSessionTest::Play(std::move(steps), 100000); }
 };
 
 TEST_F(HotSpotsDemoTest, PointerFollowsTheMouseAndALookClickStartsTheElementsMacro) {

@@ -30,35 +30,14 @@
 #include "scene/Talk.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
+#include "support/DemoPlay.h"
 #include "support/IoRecorder.h"
 #include "support/SessionDriver.h"
 
 namespace {
 
 using namespace session;
-
-void Post(platform::MsgKind kind, int32_t x = 0, int32_t y = 0) {
-    platform::WindowMessage m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    platform::PostMessage(m);
-}
-
-int32_t ClientX() { return int32_t(mouseClientX.load()); }
-int32_t ClientY() { return int32_t(mouseClientY.load()); }
-void Button(platform::MsgKind kind) { Post(kind, ClientX(), ClientY()); }
-
-// The hot point of the cursor in use sits at a fixed offset from the mouse;
-// the mouse goes where that offset puts the hot point on (x, y) of the scene.
-struct Aim {
-    int32_t dx = 0, dy = 0;
-    void Learn() {
-        dx = hotPointX - mouseX.load();
-        dy = hotPointY - mouseY.load();
-    }
-    void MoveTo(int32_t x, int32_t y) const { Post(platform::MsgKind::MouseMove, x - dx - viewX.load(), y - dy); }
-};
+using namespace demoplay;
 
 // Waits for n message polls (the inventory screen runs no frames).
 Step Polls(int n) {
@@ -81,12 +60,6 @@ Step AimAt(const int32_t* x, const int32_t* y) {
     };
 }
 
-int16_t MacroIndex(const char* name) {
-    for (int16_t i = 0; i < macroCount; ++i)
-        if (std::strcmp(macros[i].name, name) == 0) return i;
-    return -1;
-}
-
 // The centre of the screen cell that shows slot, or -1 when none does.
 int CellOf(int16_t slot) {
     for (int c = 0; c < INV_COLUMNS * INV_ROWS; ++c)
@@ -96,28 +69,17 @@ int CellOf(int16_t slot) {
 int32_t CellX(int cell) { return 110 + 48 * (cell % INV_COLUMNS); }
 int32_t CellY(int cell) { return 200 + 52 * (cell / INV_COLUMNS); }
 
-class InventoryDemoTest : public ::testing::Test {
+class InventoryDemoTest : public DemoSessionTest {
 protected:
     void SetUp() override {
-        demo_ = std::string(NOLT_BINARY_DIR) + "/demo/";
-        if (!std::ifstream(demo_ + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
-        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(demo_));
-        hideSystemCursor.store(1);
-        afterPresentHook = DrawCursor;
+        DemoSessionTest::SetUp();
         config.BulletOnOff = 1;  // the revolver-cylinder panel
     }
-
     void TearDown() override {
-        if (IsSkipped()) return;
         config.BulletOnOff = 0;
-        afterPresentHook = NoAfterPresent;
-        StopHeadlessShell();
+        DemoSessionTest::TearDown();
     }
-
-    void Play(std::vector<Step> steps) { EXPECT_EQ(PlaySession(std::move(steps), 120000), ""); }
-
-    IoRecorder io_;
-    std::string demo_;
+    void Play(std::vector<Step> steps) { DemoSessionTest::Play(std::move(steps), 120000); }
 };
 
 TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) {
@@ -161,7 +123,7 @@ TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) 
         Frames(3),
         Do([] {
             ASSERT_EQ(actionPanelOpen, 0);
-            Post(platform::MsgKind::MouseMove, ClientX() + 1, ClientY());
+            Post(platform::MsgKind::MouseMove, int32_t(mouseClientX.load()) + 1, int32_t(mouseClientY.load()));
         }),
         // The hand cursor's zoom ends before its hot point counts.
         [] { return !cursorZooming; },
@@ -251,7 +213,7 @@ TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) 
             EXPECT_EQ(itemInUse, 1);
             EXPECT_EQ(currentAction, MODE_ITEM);
             // The door area spans x 119..202, y 200..335.
-            Post(platform::MsgKind::MouseMove, ClientX() + 1, ClientY());
+            Post(platform::MsgKind::MouseMove, int32_t(mouseClientX.load()) + 1, int32_t(mouseClientY.load()));
         }),
         [] { return !cursorZooming; },
         Frames(3),

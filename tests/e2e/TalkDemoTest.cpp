@@ -23,20 +23,14 @@
 #include "platform/Audio.h"
 #include "sound/Device.h"
 #include "sound/Effects.h"
+#include "support/DemoPlay.h"
 #include "support/IoRecorder.h"
 #include "support/SessionDriver.h"
 
 namespace {
 
 using namespace session;
-
-void Post(platform::MsgKind kind, int32_t x = 0, int32_t y = 0) {
-    platform::WindowMessage m;
-    m.kind = kind;
-    m.x = x;
-    m.y = y;
-    platform::PostMessage(m);
-}
+using namespace demoplay;
 
 const char* LineText(int32_t id) {
     for (int16_t i = 0; i < dialogLineCount; ++i)
@@ -52,14 +46,11 @@ bool CaptionHasColour(uint16_t colour) {
     return std::find(captionPicture->pixels, captionPicture->pixels + n, colour) != captionPicture->pixels + n;
 }
 
-class TalkDemoTest : public ::testing::Test {
+class TalkDemoTest : public DemoSessionTest {
 protected:
     void SetUp() override {
-        demo_ = std::string(NOLT_BINARY_DIR) + "/demo/";
-        if (!std::ifstream(demo_ + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
-        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(demo_));
-        hideSystemCursor.store(1);
-        afterPresentHook = DrawCursor;
+        DemoSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         config.DialogOnOff = 1;  // subtitles on
         config.TalkOnOff = 1;
         config.soundOn = 1;
@@ -68,14 +59,9 @@ protected:
         ASSERT_EQ(InitSound(nullptr, PumpMessages, 44100), 0);
     }
     void TearDown() override {
-        if (IsSkipped()) return;
-        afterPresentHook = NoAfterPresent;
-        ShutdownSound();
-        StopHeadlessShell();
+        if (!IsSkipped()) ShutdownSound();
+        DemoSessionTest::TearDown();
     }
-
-    IoRecorder io_;
-    std::string demo_;
 };
 
 TEST_F(TalkDemoTest, TheGuardsGreetingAndTheDialogueThatFollows) {
