@@ -6,21 +6,34 @@
 #include "engine/Compositor.h"
 #include "engine/Files.h"
 #include "engine/Input.h"
+#include "engine/Pixels.h"
 #include "engine/Settings.h"
 #include "engine/Shell.h"
 #include "engine/Sprites.h"
 #include "engine/Timers.h"
+#include "game/AvxPlayer.h"
 #include "game/GameFlow.h"
-#include "game/Pending.h"
+#include "game/HeroPass.h"
+#include "game/Interface.h"
+#include "game/Inventory.h"
+#include "game/Menus.h"
+#include "game/Passes.h"
+#include "game/SaveGame.h"
 #include "game/Texts.h"
 #include "platform/Directory.h"
 #include "platform/Path.h"
+#include "scene/Actors.h"
+#include "scene/Cursor.h"
+#include "scene/DialogChoice.h"
+#include "scene/FilmPlayer.h"
 #include "scene/GameClock.h"
 #include "scene/Hero.h"
+#include "scene/HeroSprites.h"
 #include "scene/HotSpots.h"
 #include "scene/Path.h"
 #include "scene/Refresh.h"
 #include "scene/Scene.h"
+#include "scene/Talk.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
 #include "sound/Effects.h"
@@ -55,8 +68,8 @@ int16_t scrollSavedAction = 0;
 
 // After a load or a new game: the scene cycle loads the scene.
 void LeaveForLoadedScene() {
-    pending::ResetAction();
-    pending::cursorHidden = 1;
+    ResetAction();
+    cursorHidden = 1;
     HideSprite(cursorLayer);
     RemoveElementSprites();
     sceneChangePending = 1;
@@ -67,15 +80,15 @@ void KeepHeroCopy() {
     if (inputLockedByMacro) return;
     heroSnapshotX = heroX;
     heroSnapshotY = heroY;
-    heroSnapshotScale = pending::heroScale;
+    heroSnapshotScale = heroScale;
     heroSnapshotFacing = uint16_t(heroFacing);
-    heroSnapshotMirror = pending::heroMirror;
+    heroSnapshotMirror = heroMirror;
 }
 
 // ---- Step 4 ----
 void CaptionFadeStep() {
-    if (pending::captionFadeState == 1) pending::FadeInCaption();
-    else if (pending::captionFadeState == 2) pending::FadeOutCaption();
+    if (captionState == 1) FadeInCaption();
+    else if (captionState == 2) FadeOutCaption();
 }
 
 // ---- Step 7 ----
@@ -88,23 +101,23 @@ void CtrlYStep() {
 
 // ---- Step 8 ----
 void QuickSaveStep() {
-    if (!Pressed(SCAN_F5) || pending::captionShown) return;
+    if (!Pressed(SCAN_F5) || captionStripUp) return;
     quickCaptionShown = 1;
-    pending::ShowQuickCaption(quickSavePrefix, 460);
+    ShowQuickCaption(quickSavePrefix, 460);
     char name[260];
-    pending::MakeSaveFileName(name, sizeof name, quickSavePrefix);
+    MakeSaveFileName(name, sizeof name, quickSavePrefix);
     const std::string path = SaveGameDir() + name;
-    if (saveAllowed && pending::heroShownInScene)
-        pending::WriteSaveGame(path.c_str(), 0);
+    if (saveAllowed && heroShownInScene)
+        WriteSaveGame(path.c_str(), 0);
     else
-        pending::CopyTempSave(path.c_str());
+        CopyTempSave(path.c_str());
 }
 
 // ---- Step 9 ----
 void QuickCaptionStep() {
     if (!quickCaptionShown) return;
-    if (pending::captionFadeState == 1) pending::FadeInCaption();
-    else if (pending::captionFadeState == 2) pending::FadeOutCaption();
+    if (captionState == 1) FadeInCaption();
+    else if (captionState == 2) FadeOutCaption();
     else quickCaptionShown = 0;
 }
 
@@ -120,42 +133,42 @@ void QuickLoadStep() {
     if (chosen < 0) return;
     const std::string path = SaveGameDir() + names[size_t(chosen)];
     if (!FileExists(path.c_str())) return;
-    pending::LoadSaveGame(path.c_str());
+    LoadSaveGame(path.c_str());
     if (gameJustLoaded) LeaveForLoadedScene();
 }
 
 // ---- Step 11 ----
 void QuitStep() {
-    if (!Pressed(SCAN_F10) || pending::currentAction == ACTION_ITEM) return;
-    const int16_t action = pending::currentAction;
+    if (!Pressed(SCAN_F10) || currentAction == ACTION_ITEM) return;
+    const int16_t action = currentAction;
     const uint8_t updates = screenUpdateEnabled.load();
     const uint8_t pointer = pointerActive;
     const int16_t direction = scrollDirection.load();
     const uint8_t scrolling = edgeScrolling.load();
     scrollDirection.store(0);
     ToggleEffectChannelsPause();
-    pending::currentAction = 0;
+    currentAction = 0;
     worldFrozen.store(1);
     screenUpdateEnabled.store(1);
     pointerActive = 1;
     quitConfirmed = 0;
-    pending::QuitConfirm();
+    QuitConfirm();
     pointerActive = 0;
     worldFrozen.store(0);
-    pending::currentAction = action;
+    currentAction = action;
     screenUpdateEnabled.store(updates);
     pointerActive = pointer;
     scrollDirection.store(direction);
     edgeScrolling.store(scrolling);
     HideSprite(cursorLayer);
-    pending::savedAction = action;
-    pending::SetActionVerb(action);
+    savedAction = action;
+    SetActionVerb(action);
     ToggleEffectChannelsPause();
     if (quitToClosingScene && quitConfirmed) {
         ScrollHomeAndWait();
         restoreHeroPosition = 0;
-        pending::ResetAction();
-        pending::cursorHidden = 1;
+        ResetAction();
+        cursorHidden = 1;
         HideSprite(cursorLayer);
         RemoveElementSprites();
         std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC008B.CCG");
@@ -165,8 +178,8 @@ void QuitStep() {
 }
 
 bool DialogKeysAllowed(bool checkMenuAfterFilm) {
-    return !pending::actionPanelOpen && !pending::portraitShown && (!checkMenuAfterFilm || !menuAfterFilm) &&
-           GetVariableByName("MENU") != 0 && !edgeScrolling.load() && !pending::captionShown && !AnyMacroTookItem();
+    return !actionPanelOpen && !PortraitShown() && (!checkMenuAfterFilm || !menuAfterFilm) &&
+           GetVariableByName("MENU") != 0 && !edgeScrolling.load() && !captionStripUp && !AnyMacroTookItem();
 }
 
 // ---- Step 12 ----
@@ -175,20 +188,20 @@ void SaveLoadKeysStep() {
     const bool load = !save && Pressed(SCAN_F3);
     if (!(save || load) || !DialogKeysAllowed(true)) return;
     WaitMs(200);
-    if (pending::itemInUse) pending::AddCursorItemToInventory();
-    pending::currentAction = 0;
-    pending::ResetActionCursor();
+    if (itemInUse) AddCursorItemToInventory();
+    currentAction = 0;
+    ResetActionCursor();
     HideSprite(cursorLayer);
     ToggleEffectChannelsPause();
     if (save) {
-        pending::SaveGameAction();
+        SaveGameAction();
         ToggleEffectChannelsPause();
         return;
     }
-    pending::LoadGameAction();
+    LoadGameAction();
     if (gameJustLoaded) {
         LeaveForLoadedScene();
-    } else if (pending::newGameRequested) {
+    } else if (newGameRequested) {
         LeaveForLoadedScene();
         std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
         restoreHeroPosition = 0;
@@ -199,11 +212,11 @@ void SaveLoadKeysStep() {
 
 // ---- Step 16 ----
 void ScrollCursorStep() {
-    int16_t& action = pending::currentAction;
+    int16_t& action = currentAction;
     const int32_t mx = mouseX.load(), scroll = sceneScrollX.load();
     const uint8_t scrolling = edgeScrolling.load();
     if (action != ACTION_ITEM && !noControlScene && wideBackground.load() && action != ACTION_SCROLL_LEFT &&
-        action != ACTION_SCROLL_RIGHT && !pending::dialogActive && !pending::talkActive) {
+        action != ACTION_SCROLL_RIGHT && !dialogActive && !talkActive) {
         if (mx < scroll + 30 && int32_t(scroll) > minScrollX.load()) {
             scrollSavedAction = action;
             action = ACTION_SCROLL_LEFT;
@@ -216,14 +229,14 @@ void ScrollCursorStep() {
     const bool takeClick = mouseLeft.load() && !worldFrozen.load() && pointerActive && clickArmed;
     if (action == ACTION_SCROLL_LEFT) {
         if (mx > scroll + 30 || stopped)
-            action = pending::actionPanelOpen ? 0 : scrollSavedAction;
+            action = actionPanelOpen ? 0 : scrollSavedAction;
         else if (takeClick)
-            pending::WalkToLeftExit();
+            WalkToLeftExit();
     } else if (action == ACTION_SCROLL_RIGHT) {
         if (mx < scroll + 610 || stopped)
-            action = pending::actionPanelOpen ? 0 : scrollSavedAction;
+            action = actionPanelOpen ? 0 : scrollSavedAction;
         else if (takeClick)
-            pending::WalkToRightExit();
+            WalkToRightExit();
     }
     lastScrolling = scrolling;
 }
@@ -232,29 +245,28 @@ void ScrollCursorStep() {
 void WalkToHotPoint() {
     clickArmed = 0;
     InterruptMacros(-1);
-    if (pending::IsPersonNearHero()) return;
-    pending::steppingAside = 0;
-    pending::StartPathWalk(hotPointX, hotPointY);
+    if (IsPersonNearHero()) return;
+    steppingAside = 0;
+    StartPathWalk(hotPointX, hotPointY);
 }
 
 void ClickDispatchStep(bool panelWasOpen) {
-    const int16_t action = pending::currentAction;
-    if (!mouseLeft.load() || panelWasOpen || !clickArmed || !pointerActive || pending::heroTurning ||
+    const int16_t action = currentAction;
+    if (!mouseLeft.load() || panelWasOpen || !clickArmed || !pointerActive || heroTurning ||
         action == ACTION_SCROLL_LEFT || action == ACTION_SCROLL_RIGHT)
         return;
     if (!inputLockedByMacro) {
-        bool walkArea = false;
-        if (!pending::ClickArea(hotPointX, hotPointY, walkArea) && !walkArea &&
-            !pending::ClickSprite(hotPointX, hotPointY) && pending::walkAllowed &&
-            FindWalkTriangle(hotPointX, hotPointY, 0) >= 0 && pending::currentAction == 0 && !pending::dialogActive)
+        // A click on "WALKAREA" belongs to that area: no sprite test, no walk.
+        if (!ClickArea(hotPointX, hotPointY) && !walkRequested && !ClickSprite() && walkAllowed &&
+            FindWalkTriangle(hotPointX, hotPointY, 0) >= 0 && currentAction == 0 && !dialogActive)
             WalkToHotPoint();
     }
-    if (pending::defaultRemarkPending && !pending::itemMacroStarted) {
-        pending::SayDefaultRemark();
+    if (defaultRemarkPending && !itemMacroStarted) {
+        SayDefaultRemark();
     } else {
-        pending::defaultRemarkPending = 0;
-        if (pending::itemInUse && !pending::itemMacroStarted) {
-            pending::AddCursorItemToInventory();
+        defaultRemarkPending = 0;
+        if (itemInUse && !itemMacroStarted) {
+            AddCursorItemToInventory();
             clickArmed = 0;
         }
     }
@@ -262,15 +274,15 @@ void ClickDispatchStep(bool panelWasOpen) {
 
 // ---- Step 20 ----
 void InterfaceLockStep() {
-    if (inputLockedByMacro && pointerActive && !pending::dialogActive && !itemTakingActive) {
+    if (inputLockedByMacro && pointerActive && !dialogActive && !itemTakingActive) {
         pointerActive = 0;
         HideSprite(cursorLayer);
         HideSprite(heldItemLayer);
-        if (pending::actionPanelOpen) pending::HideInterfaceSprites();
-        pending::cursorInactive = 1;
+        if (actionPanelOpen) HideInterfaceSprites();
+        cursorInactive = 1;
     } else if (!inputLockedByMacro && !pointerActive) {
         itemTakingActive = 0;
-        pending::ResetActionCursor();
+        ResetActionCursor();
     }
 }
 
@@ -284,7 +296,7 @@ void NoControlScrollStep() {
 
 // ---- Step 23 ----
 void DialogueChoiceStep() {
-    if (pending::dialogActive && clickArmed) pending::SpeakChosenDialogueLine();
+    if (dialogActive && clickArmed) SpeakChosenDialogueLine();
 }
 
 // ---- Step 25 ----
@@ -292,14 +304,14 @@ void PendingLoadStep() {
     if (!loadRequested) return;
     MakeMusicPath(musicPath, "TR02-22.PMS");
     std::snprintf(musicTrackName, MUSIC_NAME_SIZE, "%s", "TR02-22.PMS");
-    pending::currentAction = 0;
-    pending::ResetActionCursor();
+    currentAction = 0;
+    ResetActionCursor();
     HideSprite(heldItemLayer);
     loadRequested = 0;
-    pending::LoadGameAction();
+    LoadGameAction();
     if (gameJustLoaded) {
         LeaveForLoadedScene();
-    } else if (pending::newGameRequested) {
+    } else if (newGameRequested) {
         LeaveForLoadedScene();
         std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
         restoreHeroPosition = 0;
@@ -313,14 +325,14 @@ void InGameMenuStep() {
     pointerActive = 1;
     menuAfterFilm = 0;
     ToggleEffectChannelsPause();
-    pending::RunInGameMenu();
+    RunInGameMenu();
 }
 
 // ---- Step 27 ----
 void InventoryStep() {
-    if (Pressed(SCAN_F1) || mouseMiddle.load() || (mouseRight.load() && pending::itemInUse) ||
-        pending::InventoryRequestedByClick() || pending::InventoryScreenRequested())
-        pending::RunInventoryScreen();
+    if (Pressed(SCAN_F1) || mouseMiddle.load() || (mouseRight.load() && itemInUse) ||
+        TakeInventoryRequest() || InventoryScreenRequested())
+        RunInventoryScreen();
 }
 
 // ---- Step 28 ----
@@ -328,7 +340,7 @@ void AutosaveStep() {
     if (autosaveDone) return;
     autosaveDone = 1;
     const std::string path = SaveGameDir() + autosaveName + (easyVersion ? ".svl" : ".sav");
-    pending::CopyTempSave(path.c_str());
+    CopyTempSave(path.c_str());
 }
 
 }  // namespace
@@ -367,14 +379,14 @@ int PickQuickLoad(const char* const* names, int count) {
 bool RunFrame() {
     // 1, 2.
     MarkTime();
-    pending::UpdateCursorHotPoint();
-    pending::AnimateCursor();
+    UpdateCursorHotPoint();
+    AnimateCursor();
     // 3, 4, 5, 6.
     KeepHeroCopy();
     ClearStoppedChannels();
     CaptionFadeStep();
-    pending::MoveHeldItemFrame();
-    pending::IdleStep();
+    MoveHeldItemFrame();
+    IdleStep();
     // 7 - 12: hot keys.
     CtrlYStep();
     QuickSaveStep();
@@ -383,10 +395,10 @@ bool RunFrame() {
     QuitStep();
     SaveLoadKeysStep();
     // 13.
-    if (talkTimer.load() == 0 && pending::talkActive) pending::HideTalkCaption();
+    if (talkTimer.load() == 0 && talkActive) HideTalkCaption();
     // 14: exit cursors, Esc, the right button and the action panel.
-    const bool panelWasOpen = pending::actionPanelOpen != 0;
-    pending::InterfacePanelStep();
+    const bool panelWasOpen = actionPanelOpen != 0;
+    InterfacePanelStep();
     // 15 - 20.
     RunPeriodicMacros();
     ScrollCursorStep();
@@ -399,8 +411,8 @@ bool RunFrame() {
     // 22 - 28.
     NoControlScrollStep();
     DialogueChoiceStep();
-    pending::HeroAndBlinkPass();
-    pending::ActorPasses();
+    HeroAndBlinkPass();
+    ActorPasses();
     PendingLoadStep();
     InGameMenuStep();
     InventoryStep();
@@ -417,6 +429,27 @@ void RunFrameLoop() {
     while (RunFrame()) {
     }
 }
+
+namespace {
+
+// The modules the frame loop drives, to their start values.
+void ResetFlowModules() {
+    ResetHotSpots();
+    cursorHidden = 0;
+    ResetHero();
+    ResetHeroPass();
+    heroShownInScene = 0;
+    ResetActors();
+    ResetPasses();
+    ResetSceneFilmPlayer();
+    talkActive = dialogActive = captionState = 0;
+    captionStripUp = 0;
+    ResetInterface();
+    ResetInventory();
+    ResetMenus();
+}
+
+}  // namespace
 
 void ResetGameFlow() {
     firstSession = 1;
@@ -437,5 +470,5 @@ void ResetGameFlow() {
     frameWaitMs = FRAME_WAIT_MS;
     frameKeyboard = FrameKeyboard{};
     lastScrolling = 0;
-    pending::ResetPending();
+    ResetFlowModules();
 }

@@ -1,11 +1,13 @@
 #include "game/HotSpotBinding.h"
 
 #include "game/GameFlow.h"
-#include "game/Pending.h"
+#include "game/Interface.h"
 #include "game/Resources.h"
 #include "game/Texts.h"
 #include "scene/Cursor.h"
+#include "scene/DialogChoice.h"
 #include "scene/HotSpots.h"
+#include "scene/Talk.h"
 
 namespace {
 
@@ -25,9 +27,9 @@ void BindHotSpotsToGame() {
     InterfaceFlags f{};
     f.clickArmed = &clickArmed;
     f.pointerActive = &pointerActive;
-    f.talkActive = &pending::talkActive;
-    f.dialogActive = &pending::dialogActive;
-    f.actionPanelOpen = &pending::actionPanelOpen;
+    f.talkActive = &talkActive;
+    f.dialogActive = &dialogActive;
+    f.actionPanelOpen = &actionPanelOpen;
     f.heldItemSprite = &heldItemLayer;
     f.remark = [](int16_t i) -> const char* { return i >= 0 && i < DEFAULT_REMARKS ? defaultRemarks[i] : ""; };
     f.remarkWidth = [](int16_t i) -> int16_t { return i >= 0 && i < DEFAULT_REMARKS ? defaultRemarkWidth[i] : 0; };

@@ -14,7 +14,7 @@
 #include "engine/Timers.h"
 #include "game/GameFlow.h"
 #include "game/Inventory.h"
-#include "game/Pending.h"
+#include "game/Menus.h"
 #include "game/Resources.h"
 #include "game/WorkPool.h"
 #include "scene/Actors.h"
@@ -25,6 +25,7 @@
 #include "scene/HotSpots.h"
 #include "scene/Refresh.h"
 #include "scene/Scene.h"
+#include "scene/Talk.h"
 #include "script/Executor.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
@@ -138,7 +139,7 @@ void ParkInterfaceSprites() {
 }
 
 void MoveHeldItemFrame() {
-    const bool blocked = cursorInactive || pending::dialogActive || pending::talkActive || actionPanelOpen;
+    const bool blocked = cursorInactive || dialogActive || talkActive || actionPanelOpen;
     const bool item = currentAction < MODE_WALK || currentAction > MODE_TAKE;
     if (heldItemLayer == NO_SPRITE) return;
     if (!blocked && item) {
@@ -156,7 +157,7 @@ void ExitCursorStep() {
         currentAction == MODE_SCROLL_RIGHT)
         return;
     std::snprintf(areaUnderPointer, AREA_NAME_SIZE, "%s", AreaNameUnderMouse());
-    if (currentAction == MODE_ITEM || pending::dialogActive) return;
+    if (currentAction == MODE_ITEM || dialogActive) return;
     int16_t action = savedAction;
     for (const ExitName& e : EXIT_NAMES)
         if (std::strcmp(areaUnderPointer, e.name) == 0) action = e.action;
@@ -168,7 +169,7 @@ void RightButtonStep() {
         rightClickArmed = 1;
         return;
     }
-    if (actionPanelOpen || itemInUse || currentAction == MODE_ITEM || !rightClickArmed || pending::portraitShown ||
+    if (actionPanelOpen || itemInUse || currentAction == MODE_ITEM || !rightClickArmed || PortraitShown() ||
         noControlScene || !pointerActive)
         return;
     // One opening per press.
@@ -242,10 +243,10 @@ void RunInGameMenu() {
     cursorHidden = 0;
     screenUpdateEnabled.store(1);
     gameJustLoaded = 0;
-    pending::newGameRequested = 0;
+    newGameRequested = 0;
     pointerActive = 1;
     menuCursorMode = 1;
-    pending::GameMenu();
+    GameMenu();
     menuCursorMode = 0;
     filmRequested = 0;
     bool sceneChange = false;
@@ -259,7 +260,7 @@ void RunInGameMenu() {
     };
     if (gameJustLoaded) {
         leave();
-    } else if (pending::newGameRequested) {
+    } else if (newGameRequested) {
         leave();
         std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
         restoreHeroPosition = 0;
@@ -735,7 +736,7 @@ int InventoryCellAt(int32_t mx, int32_t my) {
 }
 
 bool InventoryScreenAllowed() {
-    return !actionPanelOpen && !pending::portraitShown && GetVariableByName("MENU") != 0 && pointerActive &&
+    return !actionPanelOpen && !PortraitShown() && GetVariableByName("MENU") != 0 && pointerActive &&
            !edgeScrolling.load() && !captionStripUp && !AnyMacroTookItem();
 }
 

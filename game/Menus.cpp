@@ -19,8 +19,8 @@
 #include "engine/Timers.h"
 #include "game/GameFlow.h"
 #include "game/Inventory.h"
-#include "game/Pending.h"
 #include "game/Resources.h"
+#include "game/SaveGame.h"
 #include "game/Texts.h"
 #include "scene/Cursor.h"
 #include "scene/GameClock.h"
@@ -361,10 +361,10 @@ void GameMenu() {
         const char* result = GuiPoll(win);
         auto is = [&](const char* name) { return GuiNameIs(win, name, result) != 0; };
         if (is("Load")) {
-            pending::LoadGameAction();
+            LoadGameAction();
             guiActive.store(1);
         } else if (is("Save")) {
-            pending::SaveGameAction();
+            SaveGameAction();
         } else if (is("GameCtrl")) {
             GameOptionsPanel();
             GuiCloseWindow(uint16_t(win + 1));

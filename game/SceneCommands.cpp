@@ -6,7 +6,7 @@
 #include "engine/Sprites.h"
 #include "engine/Text.h"
 #include "game/GameFlow.h"
-#include "game/Pending.h"
+#include "scene/Cursor.h"
 #include "scene/Refresh.h"
 #include "scene/Scene.h"
 #include "script/Executor.h"
@@ -31,7 +31,7 @@ void CmdGotoScene(int16_t, ScriptCommand& c) {
     CutStringAtChar(name, '.', 1);
     std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%.10s.CCG", name);
     restoreHeroPosition = 0;
-    pending::cursorHidden = 1;
+    cursorHidden = 1;
     HideSprite(cursorLayer);
     RemoveElementSprites();
     sceneChangePending = 1;

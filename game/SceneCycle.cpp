@@ -7,23 +7,36 @@
 #include "engine/Compositor.h"
 #include "engine/Files.h"
 #include "engine/Input.h"
+#include "engine/Pixels.h"
 #include "engine/Screen.h"
 #include "engine/Settings.h"
 #include "engine/Shell.h"
 #include "engine/Sprites.h"
 #include "engine/Timers.h"
+#include "game/AvxPlayer.h"
 #include "game/GameFlow.h"
-#include "game/Pending.h"
+#include "game/HeroPass.h"
+#include "game/Interface.h"
+#include "game/Inventory.h"
+#include "game/Menus.h"
+#include "game/Passes.h"
 #include "game/Resources.h"
+#include "game/SaveGame.h"
 #include "game/WorkPool.h"
 #include "platform/Clock.h"
+#include "scene/Actors.h"
 #include "scene/Animas.h"
+#include "scene/Cursor.h"
+#include "scene/DialogChoice.h"
 #include "scene/GameClock.h"
 #include "scene/Hero.h"
+#include "scene/HeroSprites.h"
+#include "scene/HotSpots.h"
 #include "scene/Persons.h"
 #include "scene/Refresh.h"
 #include "scene/Scene.h"
 #include "scene/SceneSounds.h"
+#include "scene/Talk.h"
 #include "script/AnimaState.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
@@ -68,14 +81,14 @@ void SetUpGame() {
     ComposeAtPoolStart();
     effectsEnabled = soundDevice.load() ? 1 : 0;
     std::snprintf(musicTrackName, MUSIC_NAME_SIZE, "%s", "TR202-22.PMS");
-    pending::ResetCursorAnimation();
-    pending::CreateInterfaceSprites();
-    pending::currentAction = 0;
-    pending::savedAction = 0;
-    pending::ClearInventory();
+    ResetCursorAnimation();
+    CreateInterfaceSprites();
+    currentAction = 0;
+    savedAction = 0;
+    ClearInventory();
     clickArmed = 1;
     SetAutoIncRange(-1, 0, 0);
-    pending::itemInUse = 0;
+    itemInUse = 0;
     cursorImage.store(pointerPicture.picture());
     menuAfterFilm = 0;
     SetVariableByName("LANVER", languageCode == 'P' ? 1 : 0);
@@ -90,10 +103,18 @@ void SetUpGame() {
     SetVariableByName("LAST", 33);
 }
 
-// The per-scene values of the flow and of the modules that exist.
+// The hero's walk and turn values and the hero pass, per scene; the scroll
+// walks close the action panel through the game's interface.
+void ResetHeroAndPassForScene() {
+    ResetHeroForScene();
+    ResetHeroPassForScene();
+    heroFlowHooks.hideInterfaceSprites = HideInterfaceSprites;
+}
+
+// The per-scene values of the flow and of its modules.
 void ResetForScene() {
-    pending::ResetHeroForScene();
-    pending::ResetTalkForScene();
+    ResetHeroAndPassForScene();
+    ResetTalkForScene();
     ResetHotSpotsForScene();
     itemTakingActive = 0;
     musicFactor.store(1.0f);
@@ -101,22 +122,22 @@ void ResetForScene() {
     musicDuckDown.store(0);
     musicDuckUp.store(0);
     pointerActive = 0;
-    pending::cursorHidden = 1;
+    cursorHidden = 1;
     saveAllowed = 1;
     gameJustLoaded = 0;
-    pending::newGameRequested = pending::optionsMenuRequested = 0;
+    newGameRequested = optionsMenuRequested = 0;
     filmRequested = 0;
     sceneChangePending = 0;
     delayedMacroPending = 0;
-    if (pending::savedAction == 0) pending::currentAction = 0;
+    if (savedAction == 0) currentAction = 0;
     faceTalking.store(0);
     talkTimer.store(0);
-    pending::talkActive = pending::dialogActive = 0;
-    pending::captionFadeState = pending::captionShown = 0;
+    talkActive = dialogActive = 0;
+    captionState = captionStripUp = 0;
     for (int c = 1; c <= 4; ++c) channelLocked[c] = channelSpeech[c] = 0;
     for (auto& c : personInsertionCountdown) c.store(0);
     SetVariableByName("MENU", 1);
-    pending::ParkInterfaceSprites();
+    ParkInterfaceSprites();
 }
 
 // The hero stands where the save game left it; a wide scene starts scrolled
@@ -125,10 +146,10 @@ void RestoreHero() {
     heroX = restoreHeroX;
     heroY = restoreHeroY;
     heroFacing = int16_t(restoreHeroFacing);
-    pending::heroScale = restoreHeroScale;
-    pending::heroMirror = restoreHeroMirror;
-    pending::DrawHeroStandingSorted(heroFacing);
-    pending::DrawHeroStandingSorted(heroFacing);
+    heroScale = restoreHeroScale;
+    heroMirror = restoreHeroMirror;
+    DrawHeroStandingSorted(heroFacing);
+    DrawHeroStandingSorted(heroFacing);
     if (heroX > RESTORE_SCROLL_X && sceneScrollX.load() == 0) {
         int32_t start = int32_t(sceneBackground->width) - VIEW_WIDTH;
         if (start > SCENE_MAX_SCROLL) start = SCENE_MAX_SCROLL;
@@ -145,7 +166,7 @@ void RestoreHero() {
 void PlayRequestedFilm() {
     for (int c = 1; c <= 4; ++c) FreeChannel(c);
     screenUpdateEnabled.store(0);
-    pending::cursorHidden = 1;
+    cursorHidden = 1;
     const uint16_t bgW = sceneBackground->width, bgH = sceneBackground->height;
     gameOver = IsGameOverFilm(filmName) ? 1 : 0;
     char path[SCENE_PATH_SIZE];
@@ -163,19 +184,19 @@ void PlayRequestedFilm() {
 
     screenUpdateEnabled.store(0);
     pointerActive = 0;
-    pending::cursorHidden = 1;
+    cursorHidden = 1;
     HideSprite(cursorLayer);
     clockAnimaCount.store(0);
     FreeSceneSounds();
     FreeAnimas();
     FreePersons();
 
-    if (pending::FilmOpen(path, gameOver ? 2 : 0) == 1) {
-        while (pending::FilmStep() > 0) {
+    if (FilmOpen(path, gameOver ? 2 : 0) == 1) {
+        while (FilmStep() > 0) {
             if (PumpMessages() || lastChar.load() == 27) break;
         }
     }
-    pending::FilmClose();
+    FilmClose();
     WaitMs(50);
 
     // Every film restarts the game at the first scene with an empty inventory.
@@ -187,8 +208,8 @@ void PlayRequestedFilm() {
     sceneBackground->width = bgW;
     sceneBackground->height = bgH;
     UseNormalActionSet();
-    pending::ClearInventory();
-    pending::ResetAction();
+    ClearInventory();
+    ResetAction();
     RemoveElementSprites();
     std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
     GrabBackdrop();
@@ -215,7 +236,7 @@ void ChangeScene() {
     LoadScene(sceneScriptName);
     pointerActive = 0;
     screenUpdateEnabled.store(0);
-    pending::cursorHidden = 1;
+    cursorHidden = 1;
     worldFrozen.store(1);
     if (menuAfterFilm) {
         MakeMusicPath(musicPath, TITLE_MUSIC);
@@ -230,7 +251,7 @@ void EndGame() {
     minScrollX.store(0);
     maxScrollX.store(SCENE_MAX_SCROLL);
     sceneBackdropReady.store(0);
-    pending::RemoveInterfaceSprites();
+    RemoveInterfaceSprites();
     if (gameOver) {
         StopMusic();
         CloseAllPaks();
@@ -285,21 +306,21 @@ void ScrollHomeAndWait() {
 void EnterScene() {
     // 1, 2.
     SetVariableByName("LIGHTVER", easyVersion ? 1 : 0);
-    pending::heroMenuFlag = GetVariableByName("NOLTISMENU") == 1 ? 1 : 0;
+    heroMenuFlag = GetVariableByName("NOLTISMENU") == 1 ? 1 : 0;
     if (musicClass == 3) {
         const int16_t ochr = FindVariableIndex("OCHR");
         SetAutoIncRange(ochr < 0 ? 0 : ochr, 0, 60);
     }
     // 3. The scene-entry snapshot (the autosave copies it on the first frame).
-    pending::WriteSaveGame(SaveGamePath("tempqv").c_str(), 1);
+    WriteSaveGame(SaveGamePath("tempqv").c_str(), 1);
     autosaveDone = 0;
     // 4.
     ResetForScene();
-    pending::AddSceneActorSprites();
+    AddSceneActorSprites();
     ResetMacroRunState();
     // 5.
-    pending::actionPanelOpen = 0;
-    pending::SetActionVerb(0);
+    actionPanelOpen = 0;
+    SetActionVerb(0);
     const int16_t animas = animaCount < 0 ? 0 : (animaCount > MAX_ANIMAS ? MAX_ANIMAS : animaCount);
     for (int a = 0; a < animas; ++a) {
         animaFrame[a] = 0;
@@ -319,14 +340,14 @@ void EnterScene() {
     // 7.
     mergeMoveRects.store(1);
     RefreshScene();
-    pending::cursorHidden = 0;
+    cursorHidden = 0;
     worldFrozen.store(0);
-    pending::SetActionVerb(pending::currentAction);
+    SetActionVerb(currentAction);
     // 8, 9.
     noControlScene = SceneIs("SC000D.CCG") || SceneIs("SC008B.CCG");
     if (noControlScene) {
-        pending::savedAction = pending::currentAction = 0;
-        pending::SetActionVerb(0);
+        savedAction = currentAction = 0;
+        SetActionVerb(0);
     }
     if (SceneIs("SC000C.CCG") || SceneIs("SC002.CCG") || (SceneIs("SC005B.CCG") && GetVariableByName("LAST") == 0))
         saveAllowed = 0;
@@ -334,7 +355,7 @@ void EnterScene() {
     if (restoreHeroPosition && !noControlScene) RestoreHero();
     // 11, 12.
     StartMacroByName("INIT");
-    pending::heroShownInScene = 0;
+    heroShownInScene = 0;
     mouseX.store(int32_t(mouseClientX.load()) + viewX.load());
     mouseY.store(int32_t(mouseClientY.load()) + viewY.load());
 }
@@ -343,10 +364,10 @@ void ExitScene() {
     pointerActive = 0;
     ParkCursor();
     GrabBackdrop();
-    if (pending::itemInUse) pending::AddCursorItemToInventory();
-    pending::optionsMenuRequested = 0;
-    pending::DropSceneActorSprites();
-    pending::DropTalkSprites();
+    if (itemInUse) AddCursorItemToInventory();
+    optionsMenuRequested = 0;
+    DropSceneActorSprites();
+    DropTalkSprites();
     if (filmRequested) PlayRequestedFilm();
     if (sceneChangePending && !quitRequested.load()) ChangeScene();
 }

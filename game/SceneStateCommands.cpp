@@ -8,7 +8,6 @@
 #include "engine/Sprites.h"
 #include "game/HeroPass.h"
 #include "game/Passes.h"
-#include "game/Pending.h"
 #include "scene/Actors.h"
 #include "scene/Areas.h"
 #include "scene/Elements.h"
@@ -16,6 +15,7 @@
 #include "scene/HeroSprites.h"
 #include "scene/HotSpots.h"
 #include "scene/Scene.h"
+#include "scene/Talk.h"
 #include "script/Executor.h"
 #include "script/Variables.h"
 #include "sound/Music.h"
@@ -160,8 +160,8 @@ void CmdSetPositionE(int16_t, ScriptCommand& c) {
     elementY[c.a2] = y;
     // (0, 500) parks an element below the scene even when the refresh does not draw it.
     if (elementNotDrawn[c.a2] && !(x == 0 && y == 500)) return;
-    if (x == 160 && y == 120 && musicTrackNumber == CAPTION_COVER_TRACK && pending::talkActive)
-        pending::HideTalkCaption();
+    if (x == 160 && y == 120 && musicTrackNumber == CAPTION_COVER_TRACK && talkActive)
+        HideTalkCaption();
     MoveElementSprite(c.a2);
 }
 

@@ -12,15 +12,16 @@
 #include "game/GameFlow.h"
 #include "game/HotSpotBinding.h"
 #include "game/Interface.h"
-#include "game/Pending.h"
 #include "game/Resources.h"
 #include "game/SceneCommands.h"
-#include "game/StoryCommands.h"
 #include "game/SceneStateCommands.h"
+#include "game/StoryCommands.h"
 #include "game/Texts.h"
-#include "game/WorldCommands.h"
 #include "game/WorkPool.h"
+#include "game/WorldCommands.h"
+#include "scene/Actors.h"
 #include "scene/Animas.h"
+#include "scene/Cursor.h"
 #include "scene/GameClock.h"
 #include "scene/Persons.h"
 #include "scene/Portraits.h"
@@ -80,7 +81,7 @@ void StartGameSession() {
     musicClass = 0;
     sceneBackdropReady.store(0);
     composeOffscreen.store(0);
-    pending::heroShadowsOn = 1;
+    heroShadowsOn = 1;
     ComposeAtPoolStart();
 
     // 3, 4. Title music path and the first scene's names.
@@ -94,7 +95,7 @@ void StartGameSession() {
     // 6 - 13. What stays in memory for the game.
     ReadDiscAndPointerFrames();
     worldFrozen.store(1);
-    pending::cursorHidden = 1;
+    cursorHidden = 1;
     ReadElementNames();
     LoadHeroPortraits(firstGame);
     ReadInterfacePictures();
@@ -123,7 +124,7 @@ void StartGameSession() {
     StartTimerSlot(TIMER_SLOT_GAME, 5, GameClockTick, TIMER_KIND_MULTIMEDIA);
     StartTimerSlot(TIMER_SLOT_SCROLL, 14, GameScrollTick, TIMER_KIND_MULTIMEDIA);
     screenUpdateEnabled.store(0);
-    pending::cursorHidden = 1;
+    cursorHidden = 1;
     SeedRandomFromClock();
 
     // 17. Empty world tables. Whatever a last game left loaded is freed first
@@ -140,7 +141,7 @@ void StartGameSession() {
     ClearAnimas();
     sceneSoundCount = 0;
     portraitCount = FIRST_SCENE_PORTRAIT;
-    pending::cursorHidden = 0;
+    cursorHidden = 0;
 
     // 18. The first scene's archives.
     scenePak = OpenPak(sceneArchivePath, nullptr);

@@ -240,6 +240,12 @@ bool ClickSprite() {
     return true;
 }
 
+bool TakeInventoryRequest() {
+    const bool asked = openInventoryRequest != 0;
+    openInventoryRequest = 0;
+    return asked;
+}
+
 bool HoverArea(int16_t x, int16_t y) {
     const int16_t a = ScanAreas(x, y, true);
     if (a < 0) return false;

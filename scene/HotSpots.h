@@ -97,6 +97,8 @@ bool IsPointInSceneArea(int16_t area, int16_t x, int16_t y);
 bool ClickArea(int16_t x, int16_t y);
 // A sprite under the hot point was hit (whether or not a macro answered).
 bool ClickSprite();
+// A click on the hero asked for the inventory screen; the request is taken.
+bool TakeInventoryRequest();
 // A macro exists for the thing under the pointer.
 bool HoverArea(int16_t x, int16_t y);
 bool HoverSprite();
