@@ -47,9 +47,7 @@ struct MapSymbol {
     char name[NAME_CAP + 1];
 };
 
-// The words of the map, through the file layer: a map that ends before the
-// words it must hold gets the layer's box; the end after the last line block
-// is the normal end and reads quietly.
+// The words of the map, through the file layer (read without its boxes).
 class MapReader {
 public:
     explicit MapReader(int32_t slot) : slot_(slot) {}
@@ -68,7 +66,8 @@ private:
     char scratch_[WORD_CAP];
 };
 
-uint8_t QuietEnd(int32_t, const char*) { return 1; }
+// Declines every error without a box (nothing is tried again).
+uint8_t QuietEnd(int32_t, const char*) { return 0; }
 
 // The first n characters of word (a word is never longer than WORD_CAP).
 void CopyPrefix(char* out, const char* word, size_t n) {
@@ -120,12 +119,21 @@ uint32_t ParseHex(const char* text) {
 
 std::string LookupMapLocationIn(const char* mapName, uint64_t address, uint64_t anchorAddress) {
     if (!FileExists(mapName)) return "";
+    // Quiet from the first read on: the crash handler runs this, and a box
+    // about the map (whose CANCEL ends the program) would come before the
+    // report exists. A map that ends early gives no location.
+    const IoErrorHandler previous = fileErrorHandler.load();
+    SetFileErrorHandler(QuietEnd);
     const int32_t slot = OpenFile(mapName, "rb");
-    if (slot < 0) return "";
+    if (slot < 0) {
+        SetFileErrorHandler(previous);
+        return "";
+    }
     MapReader in(slot);
     char w[WORD_CAP];
     auto done = [&](std::string result) {
         CloseFile(slot);
+        SetFileErrorHandler(previous);
         return result;
     };
 
@@ -170,7 +178,10 @@ std::string LookupMapLocationIn(const char* mapName, uint64_t address, uint64_t 
         }
         symbols.push_back(s);
     }
-    if (!in.Skip(4)) return done("");
+    // point, at and the entry address; a map without line information (a
+    // build without debug data) ends here and still names the function.
+    if (!in.Skip(3)) return done("");
+    bool more = in.Word(w);
 
     size_t function = 0;
     uint64_t functionAt = 0;
@@ -187,9 +198,6 @@ std::string LookupMapLocationIn(const char* mapName, uint64_t address, uint64_t 
     size_t bestBlock = 0;
     int32_t bestLine = 0;
     uint64_t bestAt = 0;
-    const IoErrorHandler previous = fileErrorHandler.load();
-    SetFileErrorHandler(QuietEnd);
-    bool more = true;
     while (more && sources.size() < size_t(CRASH_MAX_BLOCKS)) {
         char source[WORD_CAP];
         if (!in.Skip(2) || !in.Word(source) || !in.Skip(2)) break;
@@ -217,7 +225,6 @@ std::string LookupMapLocationIn(const char* mapName, uint64_t address, uint64_t 
             }
         }
     }
-    SetFileErrorHandler(previous);
 
     char text[WORD_CAP * 2];
     std::snprintf(text, sizeof text, "At: %s\nIn Function:  %s,  Line: %d",
@@ -265,10 +272,11 @@ int32_t CrashFilter(const platform::CrashInfo& info) {
     }
     CloseAllPaks();
     CloseAllFiles();
-    ShutdownVideo();
-    platform::ShowMessageBox(report.c_str(), CRASH_BOX_CAPTION,
-                             platform::MB_OK | platform::MB_ICONEXCLAMATION | platform::MB_SYSTEMMODAL |
-                                 platform::MB_SETFOREGROUND | platform::MB_TOPMOST);
+    // The display goes down where the box is shown: on the window's thread,
+    // which takes the box over from a worker.
+    platform::ShowUrgentMessageBox(ShutdownVideo, report.c_str(), CRASH_BOX_CAPTION,
+                                   platform::MB_OK | platform::MB_ICONEXCLAMATION | platform::MB_SYSTEMMODAL |
+                                       platform::MB_SETFOREGROUND | platform::MB_TOPMOST);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 

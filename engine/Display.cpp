@@ -157,6 +157,9 @@ void ShutdownVideo() {
     std::lock_guard<std::recursive_mutex> lock(displayLock);
     if (!videoReady) return;
     ReleaseDisplay();
+    // The window stays (the crash box is owned by it): out of full screen,
+    // so that it no longer covers the desktop.
+    platform::RestoreDesktop();
     videoReady = 0;
     videoState.store(VIDEO_NONE);
 }

@@ -6,8 +6,11 @@
 #include <thread>
 
 #include "engine/Timers.h"
+#include "platform/Clock.h"
+#include "platform/CrashSignals.h"
 #include "platform/Keyboard.h"
 #include "platform/Mazovia.h"
+#include "platform/Timer.h"
 
 std::atomic<uint32_t> inputReady{0};
 std::atomic<uint32_t> inputPollBusy{0};
@@ -73,7 +76,8 @@ void ReleaseKeyboard() {
 }
 
 void WaitForPollToFinish() {
-    while (inputPollBusy.load()) std::this_thread::yield();
+    // A poll that faulted never finishes: the crash handler needs this thread.
+    while (inputPollBusy.load() && !platform::CrashInProgress()) std::this_thread::yield();
 }
 
 void ApplyEvent(const KeyboardEvent& ev) {
@@ -161,6 +165,13 @@ void AcquireInput(uint16_t mode) {
 }
 
 void SuspendInputPolling() {
+    // On the poll's own thread (the crash handler stops the input there) the
+    // poll it would wait for is the caller itself.
+    if (platform::OnThread(timerSlotHandle[TIMER_SLOT_INPUT].load())) {
+        inputPollSuspended.store(1);
+        return;
+    }
+    const uint64_t start = platform::MonotonicNs();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(pollGate);
@@ -169,6 +180,8 @@ void SuspendInputPolling() {
                 return;
             }
         }
+        // A crash on another thread may hold what the poll waits for.
+        if (platform::CrashInProgress() && platform::MonotonicNs() - start > platform::CRASH_WAIT_LIMIT_NS) break;
         if (!inputPump || inputPump() != 0) break;
     }
     inputPollSuspended.store(1);

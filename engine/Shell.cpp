@@ -137,6 +137,12 @@ int WinMain() {
 
 int32_t PumpMessages() {
     if (quitRequested.load() || pumpBusy.load()) return static_cast<int32_t>(quitRequested.load());
+    // The messages belong to the window's thread. A wait that pumps on another
+    // thread (the crash handler stopping the devices there) only rests.
+    if (platform::HasMainWindow() && !platform::OnWindowThread()) {
+        platform::SleepMs(1);
+        return static_cast<int32_t>(quitRequested.load());
+    }
     pumpBusy.store(1);
     bool handled = false;
     for (;;) {

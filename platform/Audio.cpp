@@ -1,11 +1,13 @@
 #include "platform/Audio.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/CrashSignals.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlAudio.h"
 
@@ -32,7 +34,9 @@ struct Buffer {
     uint32_t Frames() const { return static_cast<uint32_t>(data.size() / Block()); }
 };
 
-std::mutex deviceMutex;
+// Recursive: the crash handler may stop the sound on the mixer's own thread,
+// inside a mix that holds it. Timed: during a crash it may be held for good.
+std::recursive_timed_mutex deviceMutex;
 bool deviceOpen = false;
 bool usingSdl = false;
 bool headlessEnabled = false;
@@ -120,7 +124,7 @@ void SdlMix(int16_t* out, uint32_t frames) { AudioMix(out, frames); }
 
 int32_t AudioOpenDevice() {
     {
-        std::lock_guard<std::mutex> g(deviceMutex);
+        std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
         if (deviceOpen) return AUDIO_OK;
         if (IsHeadless()) {
             if (!headlessEnabled) return AUDIO_ERR_NODEVICE;
@@ -133,36 +137,43 @@ int32_t AudioOpenDevice() {
     // Not under the device lock: SDL holds its own lock around the callback,
     // which takes ours.
     if (!sdl::OpenAudio(SdlMix)) return AUDIO_ERR_NODEVICE;
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     usingSdl = true;
     deviceOpen = true;
     return AUDIO_OK;
 }
 
 void AudioCloseDevice() {
+    if (CrashInProgress()) {
+        // The SDL callback may be the faulting thread, or wait for one that
+        // holds the lock: silence what can be silenced and wait for nothing.
+        std::unique_lock<std::recursive_timed_mutex> g(deviceMutex, std::defer_lock);
+        if (g.try_lock_for(std::chrono::seconds(1))) buffers.clear();
+        return;
+    }
     bool sdlOpen;
     {
-        std::lock_guard<std::mutex> g(deviceMutex);
+        std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
         if (!deviceOpen) return;
         sdlOpen = usingSdl;
     }
     // Closing waits for a callback under way, which needs the lock: not held here.
     if (sdlOpen) sdl::CloseAudio();
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     buffers.clear();
     deviceOpen = false;
     usingSdl = false;
 }
 
 bool AudioDeviceIsOpen() {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     return deviceOpen;
 }
 
 AudioCaps AudioGetCaps() { return AudioCaps{}; }
 
 int32_t AudioCreatePrimaryBuffer(AudioBufferId* out) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     if (!out) return AUDIO_ERR_INVALIDPARAM;
     *out = 0;
     if (!deviceOpen) return AUDIO_ERR_NODEVICE;
@@ -176,7 +187,7 @@ int32_t AudioCreatePrimaryBuffer(AudioBufferId* out) {
 }
 
 int32_t AudioSetFormat(AudioBufferId id, const AudioFormat& format) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b) return AUDIO_ERR_INVALIDPARAM;
     if (!b->primary) return AUDIO_ERR_INVALIDCALL;
@@ -187,7 +198,7 @@ int32_t AudioSetFormat(AudioBufferId id, const AudioFormat& format) {
 }
 
 int32_t AudioCreateBuffer(const AudioFormat& format, uint32_t bytes, uint32_t controls, AudioBufferId* out) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     if (!out) return AUDIO_ERR_INVALIDPARAM;
     *out = 0;
     if (!deviceOpen) return AUDIO_ERR_NODEVICE;
@@ -208,13 +219,13 @@ int32_t AudioCreateBuffer(const AudioFormat& format, uint32_t bytes, uint32_t co
 }
 
 void AudioReleaseBuffer(AudioBufferId id) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     buffers.erase(id);
 }
 
 int32_t AudioLock(AudioBufferId id, uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2,
                   uint32_t* n2) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b || !p1 || !n1) return AUDIO_ERR_INVALIDPARAM;
     if (b->primary) return AUDIO_ERR_PRIOLEVELNEEDED;
@@ -235,7 +246,7 @@ int32_t AudioLock(AudioBufferId id, uint32_t offset, uint32_t bytes, void** p1, 
 }
 
 int32_t AudioUnlock(AudioBufferId id, void* p1, uint32_t n1, void* p2, uint32_t n2) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b) return AUDIO_ERR_INVALIDPARAM;
     if (!b->locked) return AUDIO_ERR_INVALIDCALL;
@@ -254,12 +265,12 @@ int32_t AudioUnlock(AudioBufferId id, void* p1, uint32_t n1, void* p2, uint32_t 
 }
 
 int32_t AudioRestore(AudioBufferId id) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     return Find(id) ? AUDIO_OK : AUDIO_ERR_INVALIDPARAM;
 }
 
 int32_t AudioPlay(AudioBufferId id, bool looping) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b) return AUDIO_ERR_INVALIDPARAM;
     b->playing = true;
@@ -268,7 +279,7 @@ int32_t AudioPlay(AudioBufferId id, bool looping) {
 }
 
 int32_t AudioStop(AudioBufferId id) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b) return AUDIO_ERR_INVALIDPARAM;
     b->playing = false;
@@ -276,7 +287,7 @@ int32_t AudioStop(AudioBufferId id) {
 }
 
 int32_t AudioGetStatus(AudioBufferId id, uint32_t* status) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b || !status) return AUDIO_ERR_INVALIDPARAM;
     *status = (b->playing ? AUDIO_STATUS_PLAYING : 0) | (b->playing && b->looping ? AUDIO_STATUS_LOOPING : 0);
@@ -284,7 +295,7 @@ int32_t AudioGetStatus(AudioBufferId id, uint32_t* status) {
 }
 
 int32_t AudioGetCurrentPosition(AudioBufferId id, uint32_t* play, uint32_t* write) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b || b->primary) return AUDIO_ERR_INVALIDPARAM;
     const uint32_t pos = b->frame * b->Block();
@@ -294,7 +305,7 @@ int32_t AudioGetCurrentPosition(AudioBufferId id, uint32_t* play, uint32_t* writ
 }
 
 int32_t AudioSetCurrentPosition(AudioBufferId id, uint32_t play) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b || b->primary || play >= b->data.size()) return AUDIO_ERR_INVALIDPARAM;
     b->frame = play / b->Block();
@@ -305,7 +316,7 @@ int32_t AudioSetCurrentPosition(AudioBufferId id, uint32_t play) {
 namespace {
 template <typename F>
 int32_t WithControl(AudioBufferId id, uint32_t control, F f) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b || b->primary) return AUDIO_ERR_INVALIDPARAM;
     if (!(b->controls & control)) return AUDIO_ERR_CONTROLUNAVAIL;
@@ -356,7 +367,7 @@ int32_t AudioSetFrequency(AudioBufferId id, uint32_t rate) {
 }
 
 int32_t AudioGetFrequency(AudioBufferId id, uint32_t* rate) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     Buffer* b = Find(id);
     if (!b || !rate) return AUDIO_ERR_INVALIDPARAM;
     *rate = b->frequency;
@@ -364,17 +375,17 @@ int32_t AudioGetFrequency(AudioBufferId id, uint32_t* rate) {
 }
 
 void AudioMix(int16_t* out, uint32_t frames) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     MixLocked(out, frames);
 }
 
 void AudioHeadlessEnable(bool enabled) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     headlessEnabled = enabled;
 }
 
 void AudioHeadlessAdvance(uint32_t frames) {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     if (!deviceOpen || usingSdl) return;
     const size_t at = headlessOutput.size();
     headlessOutput.resize(at + size_t(frames) * 2);
@@ -382,7 +393,7 @@ void AudioHeadlessAdvance(uint32_t frames) {
 }
 
 std::vector<int16_t> AudioHeadlessTakeOutput() {
-    std::lock_guard<std::mutex> g(deviceMutex);
+    std::lock_guard<std::recursive_timed_mutex> g(deviceMutex);
     std::vector<int16_t> out;
     out.swap(headlessOutput);
     return out;

@@ -60,7 +60,7 @@ using AudioBufferId = uint32_t;
 // could not open one, or the headless device is not enabled).
 int32_t AudioOpenDevice();
 // Stops mixing (an SDL callback under way is waited for) and releases every
-// buffer.
+// buffer. During a crash it only silences the buffers and waits for nothing.
 void AudioCloseDevice();
 bool AudioDeviceIsOpen();
 AudioCaps AudioGetCaps();

@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 
 std::atomic<CrashCallback> crashCallback{nullptr};
+std::atomic<bool> crashInProgress{false};
 constexpr int SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
 void OnFault(int sig, siginfo_t* si, void* context) {
@@ -26,6 +27,7 @@ void OnFault(int sig, siginfo_t* si, void* context) {
     (void)context;
 #endif
     if (si && (sig == SIGSEGV || sig == SIGBUS)) info.accessAddress = uint64_t(reinterpret_cast<uintptr_t>(si->si_addr));
+    crashInProgress.store(true);
     if (CrashCallback cb = crashCallback.load()) cb(info);
     EndByDefaultAction(sig);
 }
@@ -58,6 +60,8 @@ uint32_t CrashCodeFor(int signal, int siCode) {
         return 0;
     }
 }
+
+bool CrashInProgress() { return crashInProgress.load(); }
 
 bool InstallCrashSignals(CrashCallback callback) {
     crashCallback.store(callback);

@@ -35,6 +35,11 @@ using CrashCallback = void (*)(const CrashInfo& info);
 uint32_t CrashCodeFor(int signal, int siCode);
 // Installs the handlers (and an alternate stack for the calling thread).
 bool InstallCrashSignals(CrashCallback callback);
+// True from the first fault on: waits for other threads give up, since the
+// thread a wait is for may itself be held by the faulting one.
+bool CrashInProgress();
+// How long such a wait lasts at most.
+constexpr uint64_t CRASH_WAIT_LIMIT_NS = 1'000'000'000;
 // Ends the process by the signal's default action once the handler returns.
 void EndByDefaultAction(int signal);
 

@@ -21,7 +21,6 @@ std::vector<uint16_t> lastView;
 std::atomic<uint64_t> presented{0};
 std::atomic<bool> headlessOpen{false};
 std::atomic<bool> headlessFullScreen{false};
-std::atomic<bool> sdlFullScreen{false};
 std::atomic<int32_t> headlessRefresh{0};
 std::atomic<bool> headlessFail{false};
 std::atomic<int32_t> sdlRefresh{0};
@@ -114,7 +113,6 @@ bool OpenDisplay(bool fullScreen, int32_t width, int32_t height, bool rgb555) {
     }
     if (!sdl::OpenDisplay(fullScreen, width, height, rgb555)) return false;
     sdlRefresh.store(0);
-    sdlFullScreen.store(fullScreen);
     return true;
 }
 
@@ -123,6 +121,14 @@ void CloseDisplay() {
         headlessOpen.store(false);
     else
         sdl::CloseDisplay();
+}
+
+void RestoreDesktop() {
+    if (IsHeadless()) {
+        headlessFullScreen.store(false);
+        return;
+    }
+    sdl::LeaveFullScreen();
 }
 
 bool DisplayUsable() { return IsHeadless() ? headlessOpen.load() : sdl::DisplayOpen(); }
@@ -161,7 +167,7 @@ const uint16_t* LastPresentedView() {
 
 void SetPresentCapture(bool on) { captureOn.store(on); }
 uint64_t PresentedFrameCount() { return presented.load(); }
-bool DisplayIsFullScreen() { return IsHeadless() ? headlessFullScreen.load() : sdlFullScreen.load(); }
+bool DisplayIsFullScreen() { return IsHeadless() ? headlessFullScreen.load() : sdl::WindowIsFullScreen(); }
 void SetHeadlessRefreshRate(int32_t hz) { headlessRefresh.store(hz); }
 void SetHeadlessDisplayFailure(bool fail) { headlessFail.store(fail); }
 

@@ -40,6 +40,8 @@ void WaitForVerticalBlank();
 
 bool OpenDisplay(bool fullScreen, int32_t width, int32_t height, bool rgb555);
 void CloseDisplay();
+// Leaves full screen, so that the desktop (and a box over it) shows again.
+void RestoreDesktop();
 bool DisplayUsable();
 // A device reset or lost renderer that needs the display made again.
 bool DisplayNeedsReset();
@@ -55,6 +57,7 @@ const uint16_t* LastPresentedView();  // 640x480, pitch 640; null before the fir
 // SDL: read back what each present drew (RGB565) into LastPresentedView.
 void SetPresentCapture(bool on);
 uint64_t PresentedFrameCount();
+// Whether the window covers the screen now.
 bool DisplayIsFullScreen();
 void SetHeadlessRefreshRate(int32_t hz);  // 0 restores the default
 void SetHeadlessDisplayFailure(bool fail);

@@ -1,6 +1,8 @@
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -20,9 +22,12 @@ std::atomic<MessageBoxProvider> provider{nullptr};
 struct Request {
     std::string text, caption;
     uint32_t style;
+    void (*prepare)() = nullptr;
     int32_t answer = 0;
+    bool taken = false;
     bool done = false;
 };
+constexpr auto URGENT_TAKE_LIMIT = std::chrono::seconds(3);
 std::mutex requestMutex;
 std::condition_variable requestDone;
 std::deque<Request*> requests;
@@ -60,24 +65,46 @@ int32_t LastButtonOf(uint32_t style) {
     }
 }
 
-int32_t ShowMessageBox(const char* text, const char* caption, uint32_t style) {
-    if (MessageBoxProvider p = provider.load()) return p(text, caption, style);
-    if (IsHeadless() || !HasMainWindow() || OnWindowThread()) return ShowHere(text, caption, style);
+namespace {
+
+int32_t Show(void (*prepare)(), bool urgent, const char* text, const char* caption, uint32_t style) {
+    if (MessageBoxProvider p = provider.load()) {
+        if (prepare) prepare();
+        return p(text, caption, style);
+    }
+    if (IsHeadless() || !HasMainWindow() || OnWindowThread()) {
+        if (prepare) prepare();
+        return ShowHere(text, caption, style);
+    }
     // SDL boxes belong to the main thread: hand the box over and wait.
-    Request r{text, caption, style};
+    Request r{text, caption, style, prepare};
     std::unique_lock<std::mutex> lock(requestMutex);
     requests.push_back(&r);
-    requestDone.wait(lock, [&] { return r.done || !HasMainWindow(); });
+    auto answered = [&] { return r.done || !HasMainWindow(); };
+    if (urgent && !requestDone.wait_for(lock, URGENT_TAKE_LIMIT, [&] { return r.taken || answered(); })) {
+        requests.erase(std::find(requests.begin(), requests.end(), &r));
+        lock.unlock();
+        sdl::LeaveFullScreen();
+        return ShowHere(text, caption, style);
+    }
+    requestDone.wait(lock, answered);
     if (!r.done) {
-        for (auto it = requests.begin(); it != requests.end(); ++it)
-            if (*it == &r) {
-                requests.erase(it);
-                break;
-            }
+        auto it = std::find(requests.begin(), requests.end(), &r);
+        if (it != requests.end()) requests.erase(it);
         lock.unlock();
         return Unanswered(text, caption, style);
     }
     return r.answer;
+}
+
+}  // namespace
+
+int32_t ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+    return Show(nullptr, false, text, caption, style);
+}
+
+int32_t ShowUrgentMessageBox(void (*prepare)(), const char* text, const char* caption, uint32_t style) {
+    return Show(prepare, true, text, caption, style);
 }
 
 void ServiceMessageBoxes() {
@@ -88,7 +115,10 @@ void ServiceMessageBoxes() {
             if (requests.empty()) return;
             r = requests.front();
             requests.pop_front();
+            r->taken = true;
+            requestDone.notify_all();
         }
+        if (r->prepare) r->prepare();
         int32_t answer = ShowHere(r->text.c_str(), r->caption.c_str(), r->style);
         std::lock_guard<std::mutex> lock(requestMutex);
         r->answer = answer;

@@ -35,6 +35,12 @@ using MessageBoxProvider = int32_t (*)(const char* text, const char* caption, ui
 void SetMessageBoxProvider(MessageBoxProvider provider);
 
 int32_t ShowMessageBox(const char* text, const char* caption, uint32_t style);
+// A box that must appear whatever the main thread is doing (the crash box):
+// prepare (may be null) runs on the thread that shows the box, just before
+// it. A main thread that does not take the box within a few seconds (it may
+// be waiting for the asking thread) leaves it to the asker, which then leaves
+// full screen and shows it itself without running prepare.
+int32_t ShowUrgentMessageBox(void (*prepare)(), const char* text, const char* caption, uint32_t style);
 // The answer a box gives when nobody can answer it: its last button.
 int32_t LastButtonOf(uint32_t style);
 // Main thread: shows the boxes other threads are waiting for.

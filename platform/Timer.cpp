@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/CrashSignals.h"
 
 namespace platform {
 namespace {
@@ -112,7 +113,8 @@ void StopPeriodicTimer(uint32_t id) {
     std::unique_lock<std::mutex> lock(s.m);
     s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [id](const Periodic& p) { return p.id == id; }),
                    s.timers.end());
-    if (std::this_thread::get_id() != s.threadId) s.cv.wait(lock, [&] { return s.running != id; });
+    if (std::this_thread::get_id() != s.threadId && !CrashInProgress())
+        s.cv.wait(lock, [&] { return s.running != id; });
     s.cv.notify_all();
 }
 
@@ -127,7 +129,7 @@ void StopScheduler() {
         s.thread = nullptr;
         s.cv.notify_all();
     }
-    if (t->get_id() == std::this_thread::get_id())
+    if (t->get_id() == std::this_thread::get_id() || CrashInProgress())
         t->detach();
     else
         t->join();
@@ -173,7 +175,7 @@ void FinishThread(uint32_t id) {
         t.table.erase(it);
         t.ids.erase(id);
     }
-    if (th->get_id() == std::this_thread::get_id())
+    if (th->get_id() == std::this_thread::get_id() || CrashInProgress())
         th->detach();
     else
         th->join();

@@ -9,6 +9,7 @@
 #include "engine/Settings.h"
 #include "engine/Timers.h"
 #include "platform/Clock.h"
+#include "platform/CrashSignals.h"
 #include "sound/Buffering.h"
 
 std::recursive_mutex soundChannelLock[SOUND_CHANNEL_COUNT];
@@ -124,7 +125,14 @@ void ShutdownSound() {
 }
 
 void SoundLock() {
+    // Inside the tick (the crash handler shuts sound down there) the refill
+    // it would wait for is the caller's own.
+    if (InSoundTick()) {
+        soundApiBusy.store(1);
+        return;
+    }
     bool pumping = true;
+    const uint64_t start = platform::MonotonicNs();
     for (;;) {
         {
             std::lock_guard<std::mutex> g(SoundGate());
@@ -132,6 +140,11 @@ void SoundLock() {
                 soundApiBusy.store(1);
                 return;
             }
+        }
+        // A crash on another thread may hold what the tick waits for.
+        if (platform::CrashInProgress() && platform::MonotonicNs() - start > platform::CRASH_WAIT_LIMIT_NS) {
+            soundApiBusy.store(1);
+            return;
         }
         // After a quit the pump is not called again, but the wait goes on:
         // nothing may be torn down under a running refill.

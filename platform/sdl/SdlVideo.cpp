@@ -207,6 +207,12 @@ void CloseDisplay() {
     renderer = nullptr;
 }
 
+void LeaveFullScreen() {
+    if (WindowIsFullScreen()) SDL_SetWindowFullscreen(window, 0);
+}
+
+bool WindowIsFullScreen() { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
 bool DisplayOpen() { return renderer && texture; }
 
 bool TakeResetRequest() {

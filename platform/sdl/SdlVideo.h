@@ -21,6 +21,9 @@ void PollEvents(const std::function<void(const WindowMessage&)>& post, KeyEventS
 bool DesktopMode(int32_t& width, int32_t& height, int32_t& refresh);
 bool OpenDisplay(bool fullScreen, int32_t width, int32_t height, bool rgb555);
 void CloseDisplay();
+// Gives the desktop back: the window leaves full screen (it stays, windowed).
+void LeaveFullScreen();
+bool WindowIsFullScreen();
 bool DisplayOpen();
 bool TakeResetRequest();
 // capture (640x480 RGB565), when given, receives what was drawn.

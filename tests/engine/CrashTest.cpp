@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "engine/Crash.h"
+#include "engine/Display.h"
+#include "engine/Input.h"
+#include "engine/Shell.h"
+#include "engine/Timers.h"
+#include "platform/Audio.h"
+#include "platform/Display.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
+#include "sound/Buffering.h"
+#include "sound/Device.h"
 #include "support/IoRecorder.h"
 
 namespace {
@@ -107,24 +118,49 @@ TEST_F(MapLookup, UnusableMapsGiveNoLocation) {
     Write(many, "");
     EXPECT_EQ(LookupMapLocationIn(map.c_str(), 0x404030, ANCHOR_REAL), "");
 
-    // A map cut inside the symbol table reports the format error of the file layer.
-    io.calls.clear();
+    // A map cut inside the symbol table: no location, and no box of the file
+    // layer, whose CANCEL would end the program before the report exists.
     std::ofstream(map) << " Start Length Name Class\n 0001:00000000 0001H .text CODE\n"
                           "  Address Publics by Value Rva+Base Lib:Object\n 0001:00000000 ?Cut@@";
     EXPECT_EQ(LookupMapLocationIn(map.c_str(), 0x404030, ANCHOR_REAL), "");
-    ASSERT_FALSE(io.calls.empty());
-    EXPECT_TRUE(io.calls.back().code == IO_FORMAT || io.calls.back().code == IO_EOF) << io.calls.back().code;
+    EXPECT_TRUE(io.calls.empty()) << io.calls.front().code;
 }
 
-// The map the build writes for this very program finds its functions.
+// A build without line information writes no line blocks: the map ends after
+// the entry point and still names the function.
+TEST_F(MapLookup, MapWithoutLineBlocksNamesTheFunction) {
+    Write(" 0001:00000000       ?Start@@YAXXZ              00401000 f   main.obj\n"
+          " 0001:00001000       ?InstallCrashHandler@@YAXXZ 00402000 f   crash.obj\n"
+          " 0001:00002000       ?DrawScene@@YAXH@Z         00403000 f   scene.obj\n",
+          "");
+    IoRecorder io;
+    EXPECT_EQ(LookupMapLocationIn(map.c_str(), 0x404030, ANCHOR_REAL), "At: \nIn Function:   DrawScene,  Line: 0");
+    EXPECT_TRUE(io.calls.empty());
+}
+
+// The maps the build writes for this very program: the one of the build type
+// under test, and the one of the same program without debug data, as a
+// release build writes it (no line blocks).
+const std::string BUILT_MAP = std::string(NOLT_BINARY_DIR) + "/tests/CrashTest.wmap.map";
+const std::string BUILT_MAP_WITHOUT_LINES = std::string(NOLT_BINARY_DIR) + "/tests/CrashTest.nolines.wmap.map";
+
+bool HasLineBlocks(const std::string& map) { return ReadAll(map).find("Line numbers for ") != std::string::npos; }
+
 TEST(BuiltMap, FindsAFunctionOfThisProgram) {
-    const std::string map = std::string(NOLT_BINARY_DIR) + "/tests/CrashTest.wmap.map";
-    if (!FileExists(map.c_str())) GTEST_SKIP() << "the build wrote no map (no binutils)";
-    const uint64_t at = uint64_t(reinterpret_cast<uintptr_t>(&ParseHex)) + 2;
-    const std::string where =
-        LookupMapLocationIn(map.c_str(), at, uint64_t(reinterpret_cast<uintptr_t>(&InstallCrashHandler)));
-    EXPECT_NE(where.find("In Function:   ParseHex,  Line: "), std::string::npos) << where;
-    EXPECT_NE(where.find("At: Crash.cpp.o(Crash.cpp)"), std::string::npos) << where;
+    for (const std::string& map : {BUILT_MAP, BUILT_MAP_WITHOUT_LINES}) {
+        if (!FileExists(map.c_str())) GTEST_SKIP() << "the build wrote no map (no binutils)";
+        IoRecorder io;
+        const uint64_t at = uint64_t(reinterpret_cast<uintptr_t>(&ParseHex)) + 2;
+        const std::string where =
+            LookupMapLocationIn(map.c_str(), at, uint64_t(reinterpret_cast<uintptr_t>(&InstallCrashHandler)));
+        EXPECT_NE(where.find("In Function:   ParseHex,  Line: "), std::string::npos) << map << "\n" << where;
+        if (HasLineBlocks(map))
+            EXPECT_NE(where.find("At: Crash.cpp.o(Crash.cpp)"), std::string::npos) << map << "\n" << where;
+        else
+            EXPECT_EQ(where.rfind("At: \n", 0), 0u) << map << "\n" << where;
+        EXPECT_TRUE(io.calls.empty()) << map;
+    }
+    EXPECT_FALSE(HasLineBlocks(BUILT_MAP_WITHOUT_LINES));
 }
 
 // Faults in a child process, reported through the installed handler.
@@ -172,6 +208,194 @@ TEST_F(CrashInChild, WriteToAddressZero) {
     const std::string tail = "while attempting to write memory at $00000000\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+// The crash handler as the program binds it, with timers, keyboard, sound and
+// a display running, and a fault raised on each kind of thread. The handler
+// must not wait for the thread it runs on: each run ends with the log, the
+// box (headless: its default answer on stderr) and the end by the signal.
+class CrashOnThread : public ::testing::Test {
+protected:
+    TestDir dir{"crashthread"};
+    std::string log = dir / CRASH_LOG_NAME;
+
+    enum class Kind { Main, Scheduler, Worker, KeyboardPoll, SoundRefill, AudioCallback };
+
+    void SetUp() override {
+        // The map the build wrote for this program, where the program finds it.
+        if (FileExists(BUILT_MAP.c_str())) std::ofstream(dir / CRASH_MAP_NAME) << ReadAll(BUILT_MAP);
+    }
+
+    void Crash(Kind kind, int signal) {
+        GTEST_FLAG_SET(death_test_style, "fast");
+        const std::string cwd = dir.path();
+        EXPECT_EXIT(
+            {
+                alarm(30);  // a handler that hangs fails here instead of holding the suite
+                if (chdir(cwd.c_str()) != 0) _exit(9);
+                Start(kind);
+                Raise(kind);
+                _exit(0);
+            },
+            ::testing::KilledBySignal(signal), "Nolt Belvari: Exception Error");
+    }
+
+    static void Start(Kind kind) {
+        if (kind == Kind::AudioCallback) {
+            // SDL's own audio thread, on devices that need no hardware; no X
+            // display, so that a box cannot wait for a click.
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            platform::SelectBackend(platform::Backend::Sdl);
+        } else {
+            platform::SelectBackend(platform::Backend::Headless);
+            platform::AudioHeadlessEnable(true);
+        }
+        platform::SetMessageBoxProvider(nullptr);
+        if (!platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc)) _exit(10);
+        // As the program binds them.
+        shellHooks.shutdownSound = ShutdownSound;
+        shellHooks.shutdownInput = ShutdownInput;
+        InstallCrashHandler();
+        if (InitTimers(PumpMessages) != 0) _exit(11);
+        InitInput(PumpMessages);
+        InitKeyboard();
+        if (InitSound(nullptr, PumpMessages, 44100) != 0) _exit(12);
+        platform::ShowMainWindow();
+        EnumerateDisplayDevices(OnSurfacesRestored);
+        SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0);
+    }
+
+    static void DivideTick() { Divide(); }
+    static void WriteTick() { WriteToZero(); }
+    // The fault comes while the poll runs (its busy flag set).
+    static void FaultInsidePoll() {
+        inputPollBusy.store(1);
+        Divide();
+    }
+
+    // The main thread goes on pumping, as every wait of the game does.
+    [[noreturn]] static void PumpForever() {
+        for (;;) PumpMessages();
+    }
+
+    static void Raise(Kind kind) {
+        switch (kind) {
+        case Kind::Main:
+            Divide();
+            break;
+        case Kind::Scheduler:
+            StartTimerSlot(TIMER_SLOT_GAME, 5, DivideTick, TIMER_KIND_MULTIMEDIA);
+            PumpForever();
+        case Kind::Worker:
+            StartTimerSlot(TIMER_SLOT_CREDITS, 2, WriteTick, TIMER_KIND_WORKER);
+            PumpForever();
+        case Kind::KeyboardPoll:
+            timerSlotFunction[TIMER_SLOT_INPUT].store(FaultInsidePoll);
+            PumpForever();
+        case Kind::SoundRefill: {
+            // A sound longer than its ring whose data runs into a page that
+            // cannot be read: the refill faults inside the tick.
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            const size_t readable = (88200 / page + 1) * page;
+            auto* data = static_cast<uint8_t*>(
+                mmap(nullptr, readable + 64 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            if (data == MAP_FAILED || mprotect(data + readable, 64 * page, PROT_NONE) != 0) _exit(13);
+            if (PlayChannel(1, data, uint32_t(readable + 64 * page), 0, 0, 0x1811, 22050, 127, 0) != 0) _exit(14);
+            for (;;) {
+                platform::AudioHeadlessAdvance(2048);
+                PumpMessages();
+            }
+        }
+        case Kind::AudioCallback: {
+            const pid_t tid = AudioThread();
+            if (tid <= 0) _exit(15);
+            syscall(SYS_tgkill, getpid(), tid, SIGSEGV);
+            PumpForever();
+        }
+        }
+    }
+
+    // SDL names its playback thread "SDLAudioP<n>".
+    static pid_t AudioThread() {
+        for (int tries = 0; tries < 200; ++tries) {
+            for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+                if (ReadAll(e.path() / "comm").rfind("SDLAudioP", 0) == 0) return pid_t(std::stol(e.path().filename()));
+            }
+            usleep(10000);
+        }
+        return 0;
+    }
+
+    void ExpectLog(const char* name, const char* function) {
+        const std::string text = ReadAll(log);
+        EXPECT_NE(text.find(std::string("* ") + name + " *"), std::string::npos) << text;
+        if (function && FileExists(BUILT_MAP.c_str()))
+            EXPECT_NE(text.find(std::string("In Function:   ") + function + ",  Line: "), std::string::npos) << text;
+    }
+};
+
+TEST_F(CrashOnThread, MainThread) {
+    Crash(Kind::Main, SIGFPE);
+    ExpectLog("INTEGER DIVIDE BY ZERO", "Divide");
+}
+
+TEST_F(CrashOnThread, TimerScheduler) {
+    Crash(Kind::Scheduler, SIGFPE);
+    ExpectLog("INTEGER DIVIDE BY ZERO", "Divide");
+}
+
+TEST_F(CrashOnThread, TimerWorker) {
+    Crash(Kind::Worker, SIGSEGV);
+    ExpectLog("ACCESS VIOLATION", "WriteToZero");
+    EXPECT_NE(ReadAll(log).find("while attempting to write memory at $00000000"), std::string::npos);
+}
+
+TEST_F(CrashOnThread, KeyboardPoll) {
+    Crash(Kind::KeyboardPoll, SIGFPE);
+    ExpectLog("INTEGER DIVIDE BY ZERO", "Divide");
+}
+
+TEST_F(CrashOnThread, SoundRefill) {
+    Crash(Kind::SoundRefill, SIGSEGV);
+    ExpectLog("ACCESS VIOLATION", nullptr);  // inside the C library's copy
+    EXPECT_NE(ReadAll(log).find("while attempting to read memory at $"), std::string::npos);
+}
+
+TEST_F(CrashOnThread, AudioCallback) {
+    Crash(Kind::AudioCallback, SIGSEGV);
+    ExpectLog("ACCESS VIOLATION", nullptr);  // wherever SDL's thread was
+}
+
+// A full-screen game: the box shows over the desktop, not under the window.
+int32_t AnswerWithScreenState(const char*, const char*, uint32_t) {
+    std::fprintf(stderr, "box over full screen: %d\n", platform::DisplayIsFullScreen() ? 1 : 0);
+    return platform::IDOK;
+}
+
+TEST(CrashBox, FullScreenIsLeftBeforeTheBox) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TestDir dir("crashscreen");
+    const std::string cwd = dir.path();
+    EXPECT_EXIT(
+        {
+            alarm(30);
+            if (chdir(cwd.c_str()) != 0) _exit(9);
+            platform::SelectBackend(platform::Backend::Headless);
+            platform::SetMessageBoxProvider(AnswerWithScreenState);
+            if (!platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc)) _exit(10);
+            InstallCrashHandler();
+            platform::ShowMainWindow();
+            EnumerateDisplayDevices(OnSurfacesRestored);
+            if (SetVideoMode(VIDEO_FULL_SCREEN, 640, 480, 16, 1024, 480, 0) != 0) _exit(11);
+            if (!platform::DisplayIsFullScreen()) _exit(12);
+            Divide();
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGFPE), "box over full screen: 0");
+    EXPECT_NE(ReadAll(dir / CRASH_LOG_NAME).find("INTEGER DIVIDE BY ZERO"), std::string::npos);
 }
 
 }  // namespace

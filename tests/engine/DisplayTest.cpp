@@ -47,6 +47,16 @@ TEST_F(DisplayTest, SetUpLeavesTheBufferLockedAndPresentsTwice) {
     EXPECT_EQ(PresentFrame(0), 0) << "nothing happens without a display";
 }
 
+// The window outlives the display (boxes are owned by it): after the shut-down
+// it no longer covers the desktop.
+TEST_F(DisplayTest, ShutdownLeavesFullScreen) {
+    StartDisplay(VIDEO_FULL_SCREEN);
+    ASSERT_TRUE(platform::DisplayIsFullScreen());
+    ShutdownVideo();
+    EXPECT_FALSE(platform::DisplayIsFullScreen());
+    EXPECT_EQ(videoState.load(), VIDEO_NONE);
+}
+
 TEST_F(DisplayTest, PresentShowsTheViewAndKeepsTheLastValidRectangle) {
     StartDisplay();
     Paint();
