@@ -68,6 +68,46 @@ TEST(FontTables, DefineExactlyTheCharacterSet) {
     }
 }
 
+// The pieces of a glyph's fill (eight neighbours touch).
+int FillPieces(int font, uint8_t code) {
+    const GlyphEntry g = FontGlyph(font, code);
+    const uint8_t* bits = Bitmap(font, code);
+    std::vector<bool> seen(size_t(g.width) * g.height, false);
+    int pieces = 0;
+    for (int i = 0; i < g.width * g.height; ++i) {
+        if (bits[i] != 2 || seen[size_t(i)]) continue;
+        ++pieces;
+        std::vector<int> todo{i};
+        seen[size_t(i)] = true;
+        while (!todo.empty()) {
+            const int p = todo.back();
+            todo.pop_back();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = p % g.width + dx, y = p / g.width + dy;
+                    const int q = y * g.width + x;
+                    if (x < 0 || y < 0 || x >= g.width || y >= g.height || bits[q] != 2 || seen[size_t(q)]) continue;
+                    seen[size_t(q)] = true;
+                    todo.push_back(q);
+                }
+        }
+    }
+    return pieces;
+}
+
+TEST(FontTables, CapitalsKeepTheirDots) {
+    // Mazovia capitals with dots above, their bare letters and the dots.
+    struct Dotted {
+        uint8_t code;
+        char bare;
+        int dots;
+    };
+    for (int font : {FONT_LARGE, 1})
+        for (const Dotted& d : {Dotted{142, 'A', 2}, Dotted{153, 'O', 2}, Dotted{154, 'U', 2}, Dotted{161, 'Z', 1}})
+            EXPECT_EQ(FillPieces(font, d.code), FillPieces(font, uint8_t(d.bare)) + d.dots)
+                << "font " << font << " code " << int(d.code);
+}
+
 TEST(TextWidth, SpacingEscapesAndUndefinedCodes) {
     for (int font : {0, 1}) {
         const int a = FontGlyph(font, 'A').width, b = FontGlyph(font, 'B').width;

@@ -84,14 +84,14 @@ void Outline(Glyph& g) {
 
 // A glyph cell: the ink with one pixel of outline on every side, top-aligned
 // at the font's letter height with the baseline at the same row for all.
-Glyph Cell(const Ink& ink, int height, int baseline) {
+Glyph Cell(const Ink& ink, int height, int baseline, int topRow) {
     Glyph g;
     g.width = std::max(ink.width, 1) + 2;
     g.height = height;
     g.bytes.assign(size_t(g.width) * g.height, 0);
     for (int r = 0; r < ink.rows; ++r) {
         const int y = baseline - ink.top + r;
-        if (y < 1 || y >= height - 1) continue;
+        if (y < topRow || y >= height - 1) continue;
         for (int c = 0; c < ink.width; ++c)
             if (ink.bits[size_t(r) * ink.width + c]) g.bytes[size_t(y) * g.width + 1 + c] = 2;
     }
@@ -173,19 +173,23 @@ std::vector<uint8_t> BuildTable(FT_Face face, const std::vector<CodeChar>& set, 
     }
     for (const CodeChar& cc : set) {
         // Letters with accents above capitals (and symbols) that would not fit
-        // are drawn a little smaller on the same baseline.
+        // are drawn a little smaller on the same baseline. In the small font
+        // the accents may use the cell's top row (their outline then has no
+        // row above it): shrunk to fit below it, its capital umlauts lost
+        // their dots.
+        const int topRow = small ? 0 : 1;
         Ink ink;
         bool rendered = false;
         for (int size = px; size > 4 && !rendered; --size) {
             FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
             if (!Render(face, cc.ch, ink)) break;
-            rendered = ink.top <= baseline - 1 && ink.rows - ink.top <= height - 1 - baseline;
+            rendered = ink.top <= baseline - topRow && ink.rows - ink.top <= height - 1 - baseline;
         }
         if (!rendered) {
             std::fprintf(stderr, "fontgen: no glyph for U+%04X\n", unsigned(cc.ch));
             continue;
         }
-        const Glyph g = Cell(ink, height, baseline);
+        const Glyph g = Cell(ink, height, baseline, topRow);
         entry(cc.code, table.size(), g.width, g.height);
         table.insert(table.end(), g.bytes.begin(), g.bytes.end());
     }
