@@ -34,14 +34,16 @@ constexpr int BUTTON_W = 120, BUTTON_H = 32, BUTTON_Y = WIN_H - 13 - BUTTON_H;
 constexpr int SCROLL_X = LIST_X + LIST_W + 8, SCROLL_W = 32, SCROLL_H = 30;
 constexpr uint16_t SELECTED_COLOUR = 0xFFE0;
 
+uint8_t AsciiUpper(char c) { return uint8_t(c >= 'a' && c <= 'z' ? c - 32 : c); }
+
 bool IEndsWith(const std::string& s, const std::string& tail) {
     if (s.size() < tail.size()) return false;
-    for (size_t i = 0; i < tail.size(); ++i) {
-        const unsigned char a = uint8_t(s[s.size() - tail.size() + i]), b = uint8_t(tail[i]);
-        if ((a >= 'a' && a <= 'z' ? a - 32 : a) != (b >= 'a' && b <= 'z' ? b - 32 : b)) return false;
-    }
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (AsciiUpper(s[s.size() - tail.size() + i]) != AsciiUpper(tail[i])) return false;
     return true;
 }
+
+bool IEquals(const std::string& a, const std::string& b) { return a.size() == b.size() && IEndsWith(a, b); }
 
 // Characters a file name may not hold here: separators and what the system
 // dialogs refuse.
@@ -63,6 +65,12 @@ struct Chooser {
         GuiDrawSunkenBevel(uint16_t(w), uint16_t(h), 1, win.w, win.pixels + size_t(y) * win.w + x);
     }
 
+    // Every listed file ends in the extension, in one case or another; the
+    // list shows the names without it.
+    std::string Shown(size_t i) const {
+        return files[i].substr(0, files[i].size() - std::strlen(request.extension ? request.extension : "") - 1);
+    }
+
     void DrawList() {
         DrawSunken(LIST_X, LIST_Y, LIST_W, LIST_H);
         for (int r = 0; r < FILE_DIALOG_ROWS; ++r) {
@@ -71,7 +79,7 @@ struct Chooser {
             const bool sel = i == selected;
             GuiDrawTextAt(window, int16_t(LIST_X + 6), int16_t(LIST_Y + 4 + r * ROW_H), SMALL,
                           sel ? guiColours[2] : guiColours[0], sel ? SELECTED_COLOUR : guiColours[1],
-                          files[size_t(i)].c_str());
+                          Shown(size_t(i)).c_str());
         }
     }
 
@@ -115,12 +123,19 @@ struct Chooser {
 
     // The path for the name, or empty when the name cannot be taken.
     std::string Accept(size_t outSize) const {
-        std::string n = name;
-        while (!n.empty() && n.back() == ' ') n.pop_back();
+        // Blanks around a name are not part of it.
+        const size_t first = name.find_first_not_of(' ');
+        std::string n = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
         if (n.empty() || n == "." || n == "..") return {};
         for (char c : n)
             if (!AllowedInName(uint8_t(c))) return {};
-        if (n.find('.') == std::string::npos && request.extension && *request.extension)
+        // A listed name means that file, whatever the case of its extension.
+        int listed = -1;
+        for (size_t i = 0; i < files.size() && listed < 0; ++i)
+            if (IEquals(Shown(i), n)) listed = int(i);
+        if (selected >= 0 && IEquals(Shown(size_t(selected)), n)) listed = selected;
+        if (listed >= 0) n = files[size_t(listed)];
+        else if (n.find('.') == std::string::npos && request.extension && *request.extension)
             n += std::string(".") + request.extension;
         std::string path = std::string(request.folder ? request.folder : "") + "\\" + platform::MazoviaToUtf8(n.c_str());
         if (path.size() + 1 > outSize) return {};
@@ -136,7 +151,7 @@ struct Chooser {
         const int i = top + y / ROW_H;
         if (i >= int(files.size())) return false;
         selected = i;
-        name = files[size_t(i)];
+        name = Shown(size_t(i));
         return true;
     }
 };

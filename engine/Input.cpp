@@ -82,6 +82,11 @@ void WaitForPollToFinish() {
 
 void ApplyEvent(const KeyboardEvent& ev) {
     if (ev.textOnly) {
+        // A character without a key: it is the latest thing typed.
+        if (ev.scan == 0) {
+            lastChar.store(ev.text);
+            return;
+        }
         // The text of a press already read: it counts while that press is
         // still the latest key event.
         if (lastEventWasPress && lastPressScan == ev.scan) lastChar.store(ScanCodeToChar(ev.scan, ev.text, ev.letter));
@@ -280,10 +285,19 @@ void OnWindowText(const char* utf8) {
     if (!keyboardAcquired.load()) return;
     const std::string text = platform::Utf8ToMazovia(utf8);
     std::lock_guard<std::mutex> lock(queueMutex);
-    if (!pressAwaitingText) return;
-    pressAwaitingText = false;
-    if (text.size() != 1) return;  // none or several characters: no single one
+    if (text.size() != 1) {  // none or several characters: no single one
+        pressAwaitingText = false;
+        return;
+    }
     const uint8_t c = static_cast<uint8_t>(text[0]);
+    if (!pressAwaitingText) {
+        // No press waits for it (the window sent the text alone, or after the
+        // key's release): the character counts on its own.
+        if (static_cast<int>(eventQueue.size()) < KEY_QUEUE_CAPACITY)
+            eventQueue.push_back(KeyboardEvent{0, KEY_DOWN, c, 0, true});
+        return;
+    }
+    pressAwaitingText = false;
     if (!eventQueue.empty()) {
         KeyboardEvent& last = eventQueue.back();
         if (!last.textOnly && last.scan == awaitingScan && last.state != 0) {

@@ -56,7 +56,9 @@ extern std::atomic<uint8_t> capsLockOn;
 // One keyboard event as the window delivered it. text: the character the
 // keyboard layout typed with this press (Mazovia byte), 0 for none; letter:
 // the layout's letter on the key ('a'..'z'), 0 for none. A text-only event
-// brings the character of a press that the poll had already taken.
+// brings the character of a press that the poll had already taken, or (scan
+// 0) a character typed without a press of its own: a composed letter, an
+// input method's text, a key the layout gives no scan code.
 struct KeyboardEvent {
     uint8_t scan;
     uint8_t state;

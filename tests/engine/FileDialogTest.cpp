@@ -78,6 +78,45 @@ TEST_F(FileDialogFixture, TypedNameGetsTheDefaultExtension) {
     EXPECT_STREQ(out, (folder + "\\x.SAV").c_str());
 }
 
+TEST_F(FileDialogFixture, BlanksAroundANameAreDroppedAndAListedNameIsThatFile) {
+    struct Case {
+        const char* typed;
+        bool mustExist;
+        const char* file;
+    };
+    for (const Case& c : {Case{"  lead ", false, "lead.SAV"}, Case{"A", true, "a.SAV"}, Case{" b", true, "b.sav"},
+                          Case{"QUICK SAVE 2001-03-05 09-07", true, "Quick Save 2001-03-05 09-07.sav"}}) {
+        SCOPED_TRACE(c.typed);
+        GuiUser user;
+        TypeText(user, c.typed).Type(13).Wait();
+        char out[250];
+        EXPECT_EQ(RunFileDialog(Request(c.mustExist), out, sizeof out), 1);
+        EXPECT_EQ(std::string(out), folder + "\\" + c.file);
+    }
+}
+
+// Letters typed as the window delivers them: a text event with no key press
+// of its own (a composed letter, or a key the layout gives no scan code).
+TEST_F(FileDialogFixture, TypedUmlautsReachTheNameInTheGamesCodePage) {
+    ResetInput();
+    ASSERT_EQ(InitInput(nullptr), 0);
+    ASSERT_EQ(InitKeyboard(), 0);
+    AcquireInput(1);
+    GuiUser user;
+    for (const char* ch : {"M", "\xC3\xBC", "l", "l", "e", "r", "\xC3\x9F"}) {
+        user.Probe([ch] {
+            OnWindowText(ch);
+            PollKeyboard();
+        });
+        user.Wait();
+    }
+    user.Type(13).Wait();
+    char out[250];
+    EXPECT_EQ(RunFileDialog(Request(false), out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), folder + "\\M\xC3\xBCller\xC3\x9F.SAV");  // UTF-8 again in the path
+    ResetInput();
+}
+
 TEST_F(FileDialogFixture, PickingAListedFileAndOpeningIt) {
     GuiUser user;
     auto row = std::make_shared<std::pair<int, int>>();

@@ -233,7 +233,8 @@ TEST_F(Keyboard, TextPairsWithItsPressEvenWhenThePollCameBetween) {
     Poll();
     EXPECT_EQ(GetLastChar(), 'A');
 
-    // Text of a press that is no longer the latest event is dropped.
+    // Text that comes after its key's release, or with no key event at all
+    // (a composed letter, an input method), is a character of its own.
     Key(USB_A, false);
     Poll();
     Key(USB_A, true);
@@ -241,7 +242,15 @@ TEST_F(Keyboard, TextPairsWithItsPressEvenWhenThePollCameBetween) {
     Key(USB_A, false);
     OnWindowText("a");
     Poll();
+    EXPECT_EQ(GetLastChar(), 'a');
+    OnWindowText("\xC3\xBC");  // u with diaeresis, no key
+    Poll();
+    EXPECT_EQ(GetLastChar(), 0x81);
+    Key(USB_A, true);  // the next key event replaces it
+    Poll();
     EXPECT_EQ(GetLastChar(), 0);
+    Key(USB_A, false);
+    Poll();
 
     // A Mazovia letter from UTF-8; two characters give none.
     Key(USB_A, true);
