@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Text.h"
 #include "tools/demo/Check.h"
 #include "tools/lib/Pak.h"
 
@@ -185,6 +186,44 @@ TEST_F(DemoTest, TwoBuildsGiveTheSameBytes) {
         ++files;
     }
     EXPECT_GE(files, 10u);
+}
+
+// The about box speaks the language of the build: its subtitle picture and
+// its credits (the German data is the one the build made).
+TEST_F(DemoTest, AboutBoxFollowsTheLanguage) {
+    const std::string source = (fs::path(NOLT_SOURCE_DIR) / "demo").string();
+    struct Language {
+        char code;
+        const char* thanks;  // the credits' last heading, Mazovia
+    };
+    const Language languages[] = {{'D', "Danke f\x81rs Spielen!"}, {'E', "Thank you for playing!"},
+                                  {'P', "Dzi\x91kujemy za gr\x91!"}};
+    std::vector<std::vector<uint8_t>> subtitles;
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.code);
+        fs::path dir = DEMO_DIR;
+        if (l.code != 'D') {
+            dir = tmp_ / std::string(1, l.code);
+            const BuilderRun r = Builder("--source " + source + " --out " + dir.string() + " --lang " + l.code +
+                                             " --no-speech",
+                                         tmp_ / "err");
+            ASSERT_EQ(r.code, 0) << r.err;
+        }
+        ResetFiles();
+        const int32_t slot = OpenPak((dir / "RESOURCE" / "RESOURCE.PAK").c_str(), nullptr);
+        ASSERT_GE(slot, 0);
+        std::vector<uint8_t> credits, subtitle;
+        ASSERT_TRUE(demo::ReadMember(slot, "TEKST.COD", credits));
+        ASSERT_TRUE(demo::ReadMember(slot, "COPBM.BM", subtitle));
+        CloseAllPaks();
+        DescrambleText(reinterpret_cast<char*>(credits.data()), int32_t(credits.size()));
+        const std::string text(credits.begin(), credits.end());
+        EXPECT_NE(text.find(std::string("=  ") + l.thanks), std::string::npos) << text;
+        subtitles.push_back(subtitle);
+    }
+    EXPECT_NE(subtitles[0], subtitles[1]);
+    EXPECT_NE(subtitles[0], subtitles[2]);
+    EXPECT_NE(subtitles[1], subtitles[2]);
 }
 
 // A macro naming a person the scene lacks compiles with a warning; the

@@ -9,6 +9,7 @@
 
 #include "tools/demo/Build.h"
 #include "tools/demo/Canvas.h"
+#include "tools/demo/Lines.h"
 
 namespace demo {
 namespace {
@@ -415,13 +416,17 @@ void AddFilmTables(Archive& res) {
 
 // ---- about box ----
 
+// The text centred on x, made smaller where it would not fit the canvas.
 void Text(Canvas& c, const char* text, double x, double y, double size, Rgb fill, bool bold) {
     cairo_t* cr = c.cr();
     cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
-    cairo_text_extents(cr, text, &e);
+    for (;; size -= 0.5) {
+        cairo_set_font_size(cr, size);
+        cairo_text_extents(cr, text, &e);
+        if (e.width + 8 <= c.width() || size <= 6) break;
+    }
     cairo_move_to(cr, x - e.width / 2 - e.x_bearing, y);
     cairo_text_path(cr, text);
     c.Colour(INK);
@@ -431,7 +436,7 @@ void Text(Canvas& c, const char* text, double x, double y, double size, Rgb fill
     cairo_fill(cr);
 }
 
-void AddAbout(Archive& res) {
+void AddAbout(Archive& res, const Options& options) {
     {
         Canvas c(320, 70, true);
         Text(c, "Nolt Belvari", 160, 50, 44, GOLD, true);
@@ -439,7 +444,8 @@ void AddAbout(Archive& res) {
     }
     {
         Canvas c(268, 26, true);
-        Text(c, "a small demo adventure", 134, 19, 16, CREAM, false);
+        const LineTable about = ReadLines(options, "global/ABOUT.lines");
+        Text(c, about.Find("SUBTITLE").Utf8(options.language).c_str(), 134, 19, 16, CREAM, false);
         res.Add("COPBM.BM", ToBm(c, "COPBM.BM"));
     }
 }
@@ -449,13 +455,13 @@ void AddAbout(Archive& res) {
 std::vector<uint8_t> DiscPicture(int frame, const std::string& name) { return Disc(frame, name); }
 std::vector<uint8_t> ArrowPicture(int lean, const std::string& name) { return Arrow(lean, name); }
 
-void AddInterface(DataSet& data, const Options&) {
+void AddInterface(DataSet& data, const Options& options) {
     AddCursors(data.resource);
     AddActionPanel(data.resource);
     AddInventory(data);
     AddSlider(data.resource);
     AddFilmTables(data.resource);
-    AddAbout(data.resource);
+    AddAbout(data.resource, options);
 }
 
 }  // namespace demo

@@ -186,8 +186,10 @@ void PaintCourtyard(SceneBuild& s) {
                 c.RoundRect(x + 1, y + 1, 35, 13, 3, Mix(Hex(0x8E8274), Hex(0x6A6054), r.Unit()));
             }
         c.Rect(430, 250, 586, 7, Hex(0x5E554C));
-        // The inn: plaster, timber frame, tiled roof.
-        c.Rect(0, 95, 432, 242, Hex(0xD8C8A4));
+        // The inn: plaster, timber frame, tiled roof. The plaster is in the
+        // dusk's shade: the menus' see-through panels darken what lies behind
+        // them, and their white labels need a dark ground.
+        c.Rect(0, 95, 432, 242, Hex(0x9C8C70));
         c.Polygon({-10, 100, 60, 30, 380, 30, 450, 100}, Hex(0x8E3A2A));
         for (int k = 0; k < 12; ++k) c.Line(-10 + k * 40, 100, 60 + k * 28, 30, 2, Hex(0x6E2A1E));
         for (int k = 0; k < 4; ++k) c.Line(25 - k * 12, 100 - k * 18, 405 + k * 12, 100 - k * 18, 1.5, Hex(0x6E2A1E));
@@ -475,7 +477,7 @@ void PaintFarewell(SceneBuild& s) {
     const Rgb top = Hex(0x0C1030), low = Hex(0x3A2A5A);
     c.Gradient(0, 0, 640, 360, top, low);
     Stars(c, 640, 260, 15, 160);
-    Moon(c, 520, 90, 34);
+    Moon(c, 575, 150, 34);
     Random r(5);
     for (int i = 0; i < 14; ++i) {
         const double x = i * 48 + r.Range(-8, 8), w = r.Range(36, 54), h = r.Range(50, 120);
@@ -485,8 +487,9 @@ void PaintFarewell(SceneBuild& s) {
             if (r.Unit() < 0.5) c.Rect(x + 6 + k * 12, 360 - h + 14 + (k % 2) * 20, 7, 9, Hex(0xF6C25A));
     }
     Cobbles(c, 0, 360, 640, 120, 9, Hex(0x5A5060));
-    CentredText(c, "Nolt Belvari", 320, 150, 54, Hex(0xE8C25A), true, 4);
-    CentredText(c, Pick(lang, "Danke fürs Spielen!", "Thank you for playing!", "Dziękujemy za grę!"), 320, 205, 28,
+    // High in the sky: the hero's captions show above his head, below these.
+    CentredText(c, "Nolt Belvari", 320, 62, 54, Hex(0xE8C25A), true, 4);
+    CentredText(c, Pick(lang, "Danke fürs Spielen!", "Thank you for playing!", "Dziękujemy za grę!"), 320, 104, 28,
                 Hex(0xF6EBD0), false, 3);
     s.pak.Add("TLO008B.BM", ToBm(c, "TLO008B.BM"));
     for (int f = 0; f < 10; ++f) {

@@ -1,5 +1,6 @@
 // The texts of the resource archive: VARIABLE.ALL (plain), ELEM.LST (plain,
-// item names in the build's language) and TEKST.COD (the credits, scrambled).
+// item names in the build's language) and TEKST.COD (the credits in the
+// build's language, scrambled).
 #include <sstream>
 #include <stdexcept>
 
@@ -26,10 +27,11 @@ void AddTexts(DataSet& data, const Options& options) {
     }
     data.resource.Add("ELEM.LST", std::vector<uint8_t>(elem.begin(), elem.end()));
 
-    const std::string credits = ReadSource(options, "global/TEKST.txt");
+    const std::string creditsFile = std::string("global/TEKST.") + options.language + ".txt";
+    const std::string credits = ReadSource(options, creditsFile);
     std::string plain = platform::Utf8ToMazovia(credits.c_str());
     if (platform::MazoviaToUtf8(plain.c_str()) != credits)
-        throw std::runtime_error("global/TEKST.txt has characters the game's code page lacks");
+        throw std::runtime_error(creditsFile + " has characters the game's code page lacks");
     data.resource.Add("TEKST.COD", nbtools::SceneTextMember("TEKST.COD", plain).data);
 }
 
