@@ -137,9 +137,16 @@ struct Chooser {
         if (listed >= 0) n = files[size_t(listed)];
         else if (n.find('.') == std::string::npos && request.extension && *request.extension)
             n += std::string(".") + request.extension;
-        std::string path = std::string(request.folder ? request.folder : "") + "\\" + platform::MazoviaToUtf8(n.c_str());
+        const std::string folder = request.folder ? request.folder : "";
+        std::string path = folder + "\\" + platform::MazoviaToUtf8(n.c_str());
+        if (request.mustExist) {
+            if (!FileExists(path.c_str())) return {};
+            // The name may differ in letter case from the file it matched:
+            // the caller gets the file's own name, which it can open.
+            const std::string host = platform::MapPath(path);
+            path = folder + "\\" + host.substr(host.find_last_of('/') + 1);
+        }
         if (path.size() + 1 > outSize) return {};
-        if (request.mustExist && !FileExists(path.c_str())) return {};
         return path;
     }
 

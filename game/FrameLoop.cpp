@@ -315,6 +315,11 @@ void PendingLoadStep() {
         LeaveForLoadedScene();
         std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
         restoreHeroPosition = 0;
+    } else {
+        // Cancelled: the game goes on in the first scene, but that scene was
+        // only entered to offer the load; its autosave (step 28, this same
+        // frame) would replace the player's game with a fresh start.
+        autosaveDone = 1;
     }
 }
 

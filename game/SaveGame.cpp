@@ -17,6 +17,7 @@
 #include "game/Texts.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "scene/Hero.h"
 #include "scene/HeroSprites.h"
 #include "sound/Music.h"
 
@@ -117,7 +118,11 @@ bool SceneName(const char* name) {
     return base >= 1 && base <= 8 && ext <= 3 && (!dot || ext >= 1);
 }
 
-bool Finite(float v) { return std::isfinite(v) && std::fabs(v) < 32768.0f; }
+// What the game itself can save: a script places the hero on 16-bit
+// coordinates and walks stay inside the scene; the perspective scale is kept
+// between 0.1 and 1.0.
+bool HeroCoordinate(float v) { return v >= -32768.0f && v <= 32767.0f; }  // false for NaN
+bool HeroScale(float v) { return v >= HERO_MIN_SCALE && v <= HERO_MAX_SCALE; }
 
 void EditionHeader(uint8_t out[SAVE_HEADER_SIZE]) {
     std::memset(out, 0, SAVE_HEADER_SIZE);
@@ -133,20 +138,11 @@ std::string HostPath(const char* path) {
     return platform::MapPath(p.substr(0, cut)) + "/" + p.substr(cut + 1);
 }
 
-// Written whole to a temporary file next to the target, then renamed over it,
-// so a failed write never leaves half a save in place.
+// Written whole and synced before it replaces the old save, so neither a
+// failed write nor a crash right after saving loses the player's game.
 bool WriteWhole(const char* path, const std::vector<uint8_t>& bytes) {
     if (!path || !*path) return false;
-    const std::string host = HostPath(path), temp = host + ".tmp";
-    const int fd = platform::FdOpenCreate(temp, true);
-    if (fd < 0) return false;
-    const bool written = platform::FdWrite(fd, bytes.data(), bytes.size()) == int64_t(bytes.size());
-    const bool closed = platform::FdClose(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), host.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return platform::WriteFileDurably(HostPath(path), bytes.data(), bytes.size());
 }
 
 // The whole file, at most limit bytes (one more tells a longer file).
@@ -269,6 +265,8 @@ bool ParseSaveGame(const uint8_t* data, size_t size, SaveGameRecord& r, std::str
     if (!Terminated(r.scene, SAVE_SCENE_SIZE) || !SceneName(r.scene)) return refuse("bad scene name");
     r.variableCount = in.U16();
     if (r.variableCount > GAME_VARIABLES) return refuse("more than 500 variables");
+    // The names come from VARIABLE.ALL: another count would leave them unmatched.
+    if (r.variableCount != uint16_t(gameVariableCount)) return refuse("variable count differs from VARIABLE.ALL");
     for (int16_t& v : r.variables) v = int16_t(in.U16());
     r.itemCount = in.U16();
     int previous = -1;
@@ -291,7 +289,8 @@ bool ParseSaveGame(const uint8_t* data, size_t size, SaveGameRecord& r, std::str
     r.heroScale = in.F32();
     r.heroFacing = in.U16();
     r.heroMirror = int16_t(in.U16());
-    if (!Finite(r.heroX) || !Finite(r.heroY) || !Finite(r.heroScale)) return refuse("bad hero position");
+    if (!HeroCoordinate(r.heroX) || !HeroCoordinate(r.heroY)) return refuse("bad hero position");
+    if (!HeroScale(r.heroScale)) return refuse("bad hero scale");
     if (r.heroFacing >= HERO_FACINGS_SAVED || (r.heroMirror != 1 && r.heroMirror != -1))
         return refuse("bad hero facing");
     return true;

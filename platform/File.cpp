@@ -1,6 +1,7 @@
 #include "platform/File.h"
 
 #include <cerrno>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,49 @@ int FdClose(int fd) {
 bool IsRegularFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void (*fileSyncedHook)(const std::string& path) = nullptr;
+
+namespace {
+
+bool Sync(int fd, const std::string& path) {
+    int r;
+    do r = ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return false;
+    if (fileSyncedHook) fileSyncedHook(path);
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool WriteFileDurably(const std::string& path, const void* data, size_t n, unsigned mode) {
+    if (path.empty()) return false;
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    int fd;
+    do fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode_t(mode));
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    const bool written = FdWrite(fd, data, n) == int64_t(n) && Sync(fd, temp);
+    const bool closed = FdClose(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself is only durable once the folder is on disk.
+    const std::string folder = FolderOf(path);
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+    const bool synced = Sync(dfd, folder);
+    ::close(dfd);
+    return synced;
 }
 
 }  // namespace platform

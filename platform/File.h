@@ -27,4 +27,14 @@ int FdClose(int fd);
 // True when path names a regular file (links followed).
 bool IsRegularFile(const std::string& path);
 
+// Replaces path by the n bytes so that a crash or power loss at any moment
+// leaves either the old file or the whole new one: the bytes go to a
+// temporary file next to it (created with mode, links not followed), which is
+// synced, renamed over path, and then the folder is synced. False, with
+// path untouched, when any step fails.
+bool WriteFileDurably(const std::string& path, const void* data, size_t n, unsigned mode = 0644);
+// Test hook: called with each path WriteFileDurably synced (the temporary
+// file, then the folder).
+extern void (*fileSyncedHook)(const std::string& path);
+
 }  // namespace platform

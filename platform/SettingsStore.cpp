@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/File.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,35 +197,14 @@ bool MakeDirs(const std::string& dir) {
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteAtomically(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
 // Re-reads the file so that values other programs wrote meanwhile are kept.
 bool Save(SettingsKey& key) {
     if (!key.writable) return false;
     Store store;
     LoadStore(key.file, store);
     store[key.name] = key.values;
-    return WriteAtomically(key.file, Format(store));
+    const std::string text = Format(store);
+    return WriteFileDurably(key.file, text.data(), text.size(), 0600);
 }
 
 const SettingValue* Find(const SettingsKey& key, const char* value, SettingType type) {

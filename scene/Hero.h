@@ -58,7 +58,9 @@ extern float heroX;  // feet point in scene coordinates
 extern float heroY;
 extern int16_t heroFacing;
 extern int16_t heroMirror;
-extern float heroScale;  // perspective scale, 0.1 to 1.0
+extern float heroScale;  // perspective scale, HERO_MIN_SCALE to HERO_MAX_SCALE
+constexpr float HERO_MIN_SCALE = 0.1f;
+constexpr float HERO_MAX_SCALE = 1.0f;
 // The walk hot-spot table of the current facing (the hero sprites'
 // heroWalkHotSpots row); follows every facing change.
 struct HeroHotSpot;

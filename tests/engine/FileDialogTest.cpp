@@ -137,6 +137,19 @@ TEST_F(FileDialogFixture, PickingAListedFileAndOpeningIt) {
     EXPECT_STREQ(out, (folder + "\\b.sav").c_str());
 }
 
+// A name typed in another letter case opens the file it matched.
+TEST_F(FileDialogFixture, OpenGivesTheMatchedFileForANameInAnotherCase) {
+    for (const char* typed : {"B", "A.sav", "quick save 2001-03-05 09-07"}) {
+        GuiUser user;
+        TypeText(user, typed).Type(13).Wait();
+        char out[250];
+        EXPECT_EQ(RunFileDialog(Request(true), out, sizeof out), 1) << typed;
+        const std::string got = out, file = got.substr(got.rfind('\\') + 1);
+        EXPECT_EQ(got.substr(0, got.rfind('\\')), folder) << typed;
+        EXPECT_TRUE(fs::exists(dir / file)) << typed << " gave " << file;
+    }
+}
+
 // The system's arrow is the pointer: no pointer sprite lists what lies
 // under it, and the buttons still take clicks.
 TEST_F(FileDialogFixture, ButtonsTakeClicksWithoutAPointerSprite) {

@@ -6,7 +6,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
+#include "engine/FileDialog.h"
+#include "engine/Gui.h"
+#include "engine/Input.h"
 #include "game/GameFlow.h"
 #include "game/SaveGame.h"
 #include "game/Texts.h"
@@ -93,6 +97,37 @@ TEST_F(SaveGameSessionTest, QuickSaveThenQuickLoadBringsTheSceneBack) {
         }),
     });
     EXPECT_EQ(failure, "");
+}
+
+// Load chosen in the main menu and then cancelled: the game is in the first
+// scene, and the player's autosave is still the one from before.
+TEST_F(SaveGameSessionTest, MainMenuLoadCancelledKeepsTheAutosave) {
+    fs::create_directories(root_ + "SAVEGAME");
+    const std::string autosave = root_ + "SAVEGAME/AUTOSAVE.sav";  // the names are set at the game start
+    const std::string before = "the player's game";
+    std::ofstream(autosave, std::ios::binary) << before;
+    mainMenuChoice = 3;
+    GuiInit(PumpMessages);  // as the program's shell start-up binds the toolkit
+    bool chooserShown = false;
+    const std::string failure = PlaySession({
+        [&] {
+            if (!FileDialogOpen()) return false;
+            chooserShown = true;
+            lastChar = 27;
+            return true;
+        },
+        [] { return FileDialogOpen() == 0; },
+        Frames(10),
+        Do([&] {
+            EXPECT_STREQ(sceneScriptName, "SC001.CCG");
+            std::ifstream in(autosave, std::ios::binary);
+            const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_TRUE(now == before) << "the autosave was replaced (" << now.size() << " bytes)";
+        }),
+    });
+    ResetGui();
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(chooserShown);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <tuple>
 
 #include "engine/FileDialog.h"
 #include "engine/Files.h"
@@ -17,6 +18,7 @@
 #include "game/Interface.h"
 #include "game/Texts.h"
 #include "game/WorkPool.h"
+#include "platform/File.h"
 #include "scene/HeroSprites.h"
 #include "sound/Music.h"
 #include "support/GuiUser.h"
@@ -227,6 +229,37 @@ TEST_F(SaveGameFixture, EachEditionLoadsOnlyItsOwnSaves) {
     EXPECT_EQ(gameJustLoaded, 0);
 }
 
+// The edges of what the game produces still load.
+TEST_F(SaveGameFixture, HeroValuesAtTheEdgesLoad) {
+    for (const auto& [x, y, scale] : {std::tuple{-32768.0f, 32767.0f, 0.1f}, std::tuple{1015.5f, 479.0f, 1.0f}}) {
+        heroSnapshotX = x;
+        heroSnapshotY = y;
+        heroSnapshotScale = scale;
+        const std::vector<uint8_t> b = ValidFile();
+        auto r = std::make_unique<SaveGameRecord>();
+        std::string why;
+        EXPECT_TRUE(ParseSaveGame(b.data(), b.size(), *r, &why)) << why;
+        EXPECT_EQ(r->heroScale, scale);
+    }
+}
+
+std::vector<std::string> syncedPaths;
+
+// The new save is on the disk before it replaces the old one, and so is the
+// rename: a crash just after saving keeps one whole version.
+TEST_F(SaveGameFixture, SavesAreSyncedBeforeAndAfterTheRename) {
+    WriteFile(saves / "slot.sav", {1, 2, 3});
+    syncedPaths.clear();
+    platform::fileSyncedHook = [](const std::string& p) { syncedPaths.push_back(p); };
+    WriteSaveGame(Path("slot.sav").c_str(), 0);
+    platform::fileSyncedHook = nullptr;
+    ASSERT_EQ(syncedPaths.size(), 2u);
+    EXPECT_EQ(syncedPaths[0].rfind((saves / "slot.sav").string() + ".tmp", 0), 0u) << syncedPaths[0];
+    EXPECT_EQ(fs::path(syncedPaths[1]), saves);
+    EXPECT_EQ(ReadFile(saves / "slot.sav").size(), 1135u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(saves), fs::directory_iterator{}), 1);  // no temporary left
+}
+
 TEST_F(SaveGameFixture, HostileFilesAreRefusedWithNothingChanged) {
     const std::vector<uint8_t> good = ValidFile();
     ASSERT_EQ(good.size(), 1135u + 2 * 3556);
@@ -235,6 +268,7 @@ TEST_F(SaveGameFixture, HostileFilesAreRefusedWithNothingChanged) {
         b[at] = uint8_t(v);
         b[at + 1] = uint8_t(v >> 8);
     };
+    auto putF = [](std::vector<uint8_t>& b, size_t at, float v) { std::memcpy(&b[at], &v, 4); };
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> spoil;
@@ -273,6 +307,14 @@ TEST_F(SaveGameFixture, HostileFilesAreRefusedWithNothingChanged) {
              const float inf = std::numeric_limits<float>::infinity();
              std::memcpy(&b[tail + 15], &inf, 4);
          }},
+        {"hero scale 30000", [&](auto& b) { putF(b, tail + 15, 30000.0f); }},
+        {"hero scale 0", [&](auto& b) { putF(b, tail + 15, 0.0f); }},
+        {"hero scale -5", [&](auto& b) { putF(b, tail + 15, -5.0f); }},
+        {"hero scale just above 1", [&](auto& b) { putF(b, tail + 15, 1.001f); }},
+        {"hero x beyond 16 bits", [&](auto& b) { putF(b, tail + 7, 40000.0f); }},
+        {"hero y beyond 16 bits", [&](auto& b) { putF(b, tail + 11, -1e9f); }},
+        {"5 variables for a VARIABLE.ALL of 6", [&](auto& b) { put16(b, 108, 5); }},
+        {"7 variables for a VARIABLE.ALL of 6", [&](auto& b) { put16(b, 108, 7); }},
         {"facing 5", [&](auto& b) { put16(b, tail + 19, 5); }},
         {"mirror 0", [&](auto& b) { put16(b, tail + 21, 0); }},
     };
@@ -413,6 +455,19 @@ TEST_F(SaveGameFixture, SaveAndLoadEntriesRunTheChooser) {
     {
         GuiUser user;
         for (const char* c = "slot1.SAV"; *c; ++c) user.Type(uint8_t(*c)).Wait();
+        user.Type(13).Wait();
+        LoadGameAction();
+    }
+    EXPECT_EQ(gameJustLoaded, 1);
+    EXPECT_EQ(InventoryUsedCount(), 2);
+    gameJustLoaded = 0;
+
+    // The chooser takes a name in any letter case: the file it matched loads.
+    fs::rename(saves / "slot1.SAV", saves / "AUTOSAVE.sav");
+    ResetInventory();
+    {
+        GuiUser user;
+        for (const char* c = "AUTOSAVE"; *c; ++c) user.Type(uint8_t(*c)).Wait();
         user.Type(13).Wait();
         LoadGameAction();
     }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/File.h"
 #include "platform/SettingsStore.h"
 #include "support/IoRecorder.h"
 
@@ -67,6 +68,25 @@ TEST_F(SettingsStoreTest, TypedValuesRoundTrip) {
     EXPECT_FALSE(platform::ReadSettingBinary(r, "B", out, 3, len)) << "larger than the buffer";
     EXPECT_FALSE(platform::WriteSettingDword(r, "D", 1)) << "opened for reading";
     EXPECT_NE(Text().find("\"D\"=dword:deadbeef"), std::string::npos);
+}
+
+std::vector<std::string> syncedPaths;
+
+// A write reaches the disk before it replaces the store, and the rename is
+// synced too: the temporary file, then the folder.
+TEST_F(SettingsStoreTest, WritesAreSyncedBeforeAndAfterTheRename) {
+    platform::SettingsKey key;
+    ASSERT_TRUE(platform::CreateSettingsKey(key, "A"));
+    syncedPaths.clear();
+    platform::fileSyncedHook = [](const std::string& p) { syncedPaths.push_back(p); };
+    EXPECT_TRUE(platform::WriteSettingDword(key, "D", 7));
+    platform::fileSyncedHook = nullptr;
+    ASSERT_EQ(syncedPaths.size(), 2u);
+    EXPECT_EQ(syncedPaths[0].rfind(file + ".tmp", 0), 0u) << syncedPaths[0];
+    EXPECT_EQ(syncedPaths[1], dir / "sub");
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(SettingsStoreTest, OtherKeysAndMalformedLinesSurviveAWrite) {
