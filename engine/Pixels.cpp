@@ -203,6 +203,18 @@ uint16_t ScaledToBuffer(int w, int h, uint16_t frac, int16_t whole, int skipX, i
 
 const ShadeTables shadeTables = MakeShadeTables();
 
+// ---- Size bound
+
+bool PictureSizeFits(uint32_t width, uint32_t height, uint64_t mostPixels) {
+    return width <= PICTURE_MAX_SIDE && height <= PICTURE_MAX_SIDE && uint64_t(width) * height <= mostPixels;
+}
+
+bool PackedPbmFits(const void* packed, size_t n) {
+    if (!packed || n < PBM_HEADER_BYTES) return false;
+    const auto* b = static_cast<const uint8_t*>(packed);
+    return PictureSizeFits(uint32_t(b[0] | b[1] << 8), uint32_t(b[2] | b[3] << 8), PbmStreamPixels(n - PBM_HEADER_BYTES));
+}
+
 // ---- Unpackers
 
 int32_t UnpackRlePbm(const uint8_t* source, size_t sourceLen, uint8_t* target, size_t targetCapacity) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // 16-bit picture, the in-memory form of a .BM file: the pixels follow the
 // header without gaps; 0 is transparent for the keyed routines.
@@ -29,6 +30,19 @@ static_assert(sizeof(PbmPicture) == PBM_HEADER_BYTES);
 
 constexpr size_t PictureBytes(uint32_t w, uint32_t h) { return 4 + 2 * size_t(w) * h; }
 constexpr size_t PbmPictureBytes(uint32_t w, uint32_t h) { return PBM_HEADER_BYTES + size_t(w) * h; }
+
+// ---- The one bound on a picture size read from a header. No picture of the
+// game comes near PICTURE_MAX_SIDE pixels a side (the widest background is
+// 1016 x 480); a header beyond it, or one that asks for more pixels than its
+// data can produce, is damage, refused before anything is allocated for it.
+constexpr uint32_t PICTURE_MAX_SIDE = 4096;
+bool PictureSizeFits(uint32_t width, uint32_t height, uint64_t mostPixels = std::numeric_limits<uint64_t>::max());
+// The most pixels n stored bytes give: unpacked 16-bit pixels, or a .PBM
+// run-length stream (a two-byte run gives 255).
+constexpr uint64_t Raw16Pixels(size_t n) { return n / 2; }
+constexpr uint64_t PbmStreamPixels(size_t n) { return uint64_t(n / 2) * 255 + n % 2; }
+// A packed .PBM of n bytes whose header passes PictureSizeFits.
+bool PackedPbmFits(const void* packed, size_t n);
 
 // Pixel format conversions of the 555 routines.
 constexpr uint16_t ToRgb555(uint16_t c) { return uint16_t(((c >> 1) & 0x7FE0) | (c & 0x001F)); }

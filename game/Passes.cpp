@@ -215,10 +215,13 @@ void DrawPersonFrame(int16_t p, const void* frame, uint32_t bytes, int16_t hotX,
     const PbmPicture* packed = TintedCopy(frame, bytes, personLightFactor[p]);
     if (!packed) return;
     // An insertion frame may be larger than every walk frame the buffer was
-    // sized for: the buffer grows (once) to hold it.
-    const size_t need = personScaledDraw[p] ? PictureBytes(uint32_t(std::max(TruncToI32(packed->width * double(s)), 0)),
-                                                           uint32_t(std::max(TruncToI32(packed->height * double(s)), 0)))
-                                            : PbmPictureBytes(packed->width, packed->height);
+    // sized for: the buffer grows (once) to hold it, but never for a header
+    // that its own stream or the largest picture cannot fill.
+    if (!PackedPbmFits(packed, bytes)) return;
+    const uint32_t sw = uint32_t(std::max(TruncToI32(packed->width * double(s)), 0)),
+                   sh = uint32_t(std::max(TruncToI32(packed->height * double(s)), 0));
+    if (personScaledDraw[p] && !PictureSizeFits(sw, sh)) return;
+    const size_t need = personScaledDraw[p] ? PictureBytes(sw, sh) : PbmPictureBytes(packed->width, packed->height);
     if (need > personScaledBufferBytes[p]) {
         DisplayLockGuard lock;
         void* grown = std::realloc(personScaledBuffer[p], need);

@@ -141,8 +141,9 @@ void LoadElementAnima(int16_t e) {
         if (frame >= MAX_ANIMA_FRAMES) TableOverflow("animation frames", file);
         uint32_t bytes = 0;
         const bool packed = animaKind[k] == ELEMENT_KIND_PBM;
-        void* p = packed || animaHidden[k] ? LoadMemberCopy(scenePak, word, bytes, packed ? PBM_HEADER_BYTES : 4)
-                                           : LoadPictureMember(scenePak, word, bytes);
+        void* p = packed           ? LoadPackedPbmMember(scenePak, word, bytes, PBM_HEADER_BYTES)
+                  : animaHidden[k] ? LoadMemberCopy(scenePak, word, bytes, 4)
+                                   : LoadPictureMember(scenePak, word, bytes);
         animaFrames[k][frame] = p;
         animaFrameBytes[k][frame] = bytes;
         ReadWordU16(textBuffer, animaFrameDx[k][frame]);

@@ -107,9 +107,18 @@ void* LoadPictureMember(int32_t pakSlot, const char* name, uint32_t& bytes) {
     return p;
 }
 
+void* LoadPackedPbmMember(int32_t pakSlot, const char* name, uint32_t& bytes, uint32_t minHeader) {
+    void* p = LoadMemberCopy(pakSlot, name, bytes, minHeader);
+    if (p && bytes >= PBM_HEADER_BYTES && !PackedPbmFits(p, bytes)) {
+        std::free(p);
+        BadPicture(name);
+    }
+    return p;
+}
+
 void* LoadUnpackedPbm(int32_t pakSlot, const char* name, uint32_t& bytes) {
     uint32_t packedBytes = 0;
-    void* packed = LoadMemberCopy(pakSlot, name, packedBytes, PBM_HEADER_BYTES);
+    void* packed = LoadPackedPbmMember(pakSlot, name, packedBytes, PBM_HEADER_BYTES);
     bytes = 0;
     if (!packed) return nullptr;
     const uint32_t need = UnpackedPbmBytes(packed, packedBytes);

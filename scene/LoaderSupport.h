@@ -46,9 +46,15 @@ void* LoadMemberCopy(int32_t pakSlot, const char* name, uint32_t& bytes, uint32_
 // says is a fatal data error.
 void* LoadPictureMember(int32_t pakSlot, const char* name, uint32_t& bytes);
 
+// A run-length packed palette picture member as stored (at least minHeader
+// bytes). One whose header asks for more than the largest picture, or than
+// its stream can produce, is a fatal data error.
+void* LoadPackedPbmMember(int32_t pakSlot, const char* name, uint32_t& bytes, uint32_t minHeader);
+
 // A run-length packed palette picture member, unpacked into a new heap buffer
-// of exactly its unpacked size (bytes). A member too short for its header is
-// a fatal data error; a stream that ends early leaves the rest cleared.
+// of exactly its unpacked size (bytes). A member too short for its header, or
+// whose header the stream cannot fill, is a fatal data error; a stream that
+// ends early leaves the rest cleared.
 void* LoadUnpackedPbm(int32_t pakSlot, const char* name, uint32_t& bytes);
 
 // Size in bytes that a packed palette picture (the first bytes of a member

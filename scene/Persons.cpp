@@ -8,6 +8,7 @@
 
 #include "engine/Fatal.h"
 #include "engine/Files.h"
+#include "engine/Pixels.h"
 #include "engine/Text.h"
 #include "scene/LoaderSupport.h"
 #include "scene/WalkArea.h"
@@ -130,10 +131,12 @@ void LoadScenePersons(const char* fileName) {
                 UpperCaseInPlace(word);
                 uint32_t bytes = 0;
                 std::free(personFrames[p][d][f]);
-                personFrames[p][d][f] = LoadMemberCopy(scenePak, word, bytes, 4);
+                personFrames[p][d][f] = LoadPackedPbmMember(scenePak, word, bytes, 4);
                 personFrameSizes[p][d][f] = bytes;
                 for (int16_t& v : personFrameInfo[p][d][f]) ReadWordU16(textBuffer, v);
-                scaledNeed = std::max(scaledNeed, PictureBytesOf(personFrames[p][d][f], bytes));
+                // A frame too short for a palette picture is never drawn.
+                if (bytes >= PBM_HEADER_BYTES)
+                    scaledNeed = std::max(scaledNeed, PictureBytesOf(personFrames[p][d][f], bytes));
             }
         }
         personScaledBufferBytes[p] = std::max<uint32_t>(scaledNeed, 4);

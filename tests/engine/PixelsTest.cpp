@@ -99,6 +99,38 @@ TEST(Unpack, PbmRefusesShortHeaderAndSmallTarget) {
     EXPECT_EQ(UnpackRlePbm(src.data(), 259, dst.data(), dst.size()), -1);
 }
 
+TEST(Unpack, HeaderSizesAreBoundByTheDataAndTheLargestPicture) {
+    struct Case {
+        uint32_t w, h;
+        uint64_t most;
+        bool fits;
+    } cases[] = {
+        {1016, 480, UINT64_MAX, true},
+        {PICTURE_MAX_SIDE, PICTURE_MAX_SIDE, UINT64_MAX, true},
+        {PICTURE_MAX_SIDE + 1, 1, UINT64_MAX, false},
+        {1, PICTURE_MAX_SIDE + 1, UINT64_MAX, false},
+        {65535, 65535, UINT64_MAX, false},
+        {10, 10, 100, true},
+        {10, 10, 99, false},
+        {0, 0, 0, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PictureSizeFits(c.w, c.h, c.most), c.fits) << c.w << "x" << c.h;
+    // A two-byte run gives 255 pixels; a last odd byte one more.
+    EXPECT_EQ(PbmStreamPixels(0), 0u);
+    EXPECT_EQ(PbmStreamPixels(2), 255u);
+    EXPECT_EQ(PbmStreamPixels(5), 511u);
+    std::vector<uint8_t> pbm(PBM_HEADER_BYTES, 0);
+    pbm[0] = 255;  // 255 x 1
+    pbm[2] = 1;
+    EXPECT_FALSE(PackedPbmFits(pbm.data(), pbm.size()));
+    pbm.insert(pbm.end(), {3, 255});
+    EXPECT_TRUE(PackedPbmFits(pbm.data(), pbm.size()));
+    pbm[0] = 0;  // 256 x 1
+    pbm[1] = 1;
+    EXPECT_FALSE(PackedPbmFits(pbm.data(), pbm.size()));
+    EXPECT_FALSE(PackedPbmFits(pbm.data(), PBM_HEADER_BYTES - 1));
+}
+
 TEST(Unpack, Blocks) {
     struct Case {
         const char* name;

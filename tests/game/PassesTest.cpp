@@ -392,6 +392,40 @@ TEST_F(PassesTest, PersonInsertionRunsToItsEnd) {
     EXPECT_EQ(macroRunning[OWNER], 1);
 }
 
+// An insertion frame whose header its stream cannot fill is not drawn and
+// does not grow the person's frame buffer, scaled or not.
+TEST_F(PassesTest, LyingInsertionFrameDoesNotGrowThePersonsBuffer) {
+    std::vector<uint8_t> lying = nbtools::SolidPbm(10, 10);
+    lying[0] = lying[1] = lying[2] = lying[3] = 0xFF;  // 65535 x 65535
+    for (uint8_t scaled : {0, 1}) {
+        SCOPED_TRACE(int(scaled));
+        nbtools::PersonDef p;
+        p.name = "GUARD";
+        p.framesPerDirection = 1;
+        p.scaledDraw = scaled;
+        p.directions = {{0, {{"G0.PBM", 10, 10, 20}}}};
+        nbtools::InsertionDef bow{"BOW", {{{}, "B1.PBM", {}}}};
+        OpenScene({Text("SC.PCS", nbtools::PcsText({p})), Text("SC.ICS", nbtools::IcsText({bow})),
+                   {"G0.PBM", nbtools::SolidPbm(20, 20)}, {"B1.PBM", lying}});
+        LoadScenePersons("SC.PCS");
+        LoadSceneInsertions("SC.ICS");
+        AddSceneActorSprites();
+        personX[0] = 200;
+        personY[0] = 300;
+        personFullScale[0] = 1;
+        const uint32_t before = personScaledBufferBytes[0];
+        ASSERT_EQ(SetInsertionRange(0, "BOW", OWNER, 0), 1);
+        personInsertionRunning[0] = 1;
+        personInsertionOwner[0] = OWNER;
+        personInsertionCountdown[0].store(0);
+        PersonInsertionPass();
+        EXPECT_EQ(personScaledBufferBytes[0], before);
+        DropSceneActorSprites();
+        FreePersons();
+        CloseScene();
+    }
+}
+
 TEST_F(PassesTest, StandingPersonIsDrawnWhereTheScriptPutsItUnlessHidden) {
     nbtools::PersonDef p;
     p.name = "GUARD";

@@ -240,6 +240,54 @@ TEST_F(SceneFilesTest, PersonLimits) {
     }
 }
 
+// A palette picture whose header asks for far more than its stream can
+// produce stops the load with the data error before anything is sized by it:
+// an element, a palette animation frame, a person's walk frame.
+TEST_F(SceneFilesTest, PaletteHeadersTheirStreamCannotFillAreBadPictures) {
+    auto lying = [](uint16_t w, uint16_t h) {
+        std::vector<uint8_t> b = SolidPbm(2, 2);
+        b[0] = uint8_t(w), b[1] = uint8_t(w >> 8), b[2] = uint8_t(h), b[3] = uint8_t(h >> 8);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> picture;
+    } cases[] = {{"65535 x 65535 from 4 pixels", lying(65535, 65535)},
+                 {"5000 x 1, more than the largest picture", [&] {
+                      std::vector<uint8_t> b = lying(5000, 1);
+                      for (int i = 0; i < 20; ++i) b.insert(b.end(), {3, 255});
+                      return b;
+                  }()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            nbtools::CcgScene s;
+            s.background = "TLO.BM";
+            s.elements = {{"OGIEN.PBM", 8, 30, 40}};
+            OpenScene({Text("SC001.CCG", nbtools::CcgText(s)), {"TLO.BM", SolidPicture(640, 1, 0)},
+                       {"OGIEN.PBM", c.picture}});
+            EXPECT_EQ(FatalLine([] { LoadSceneDescription("SC001.CCG"); }), "Bad picture file OGIEN.PBM\n");
+            FreeElements();
+            CloseScene();
+        }
+        {
+            nbtools::AnimaSection fire{"OGIEN.PBM", 1, {{{}, "F1.PBM"}}};
+            LoadElements({Text("SC001.ACI", nbtools::AciText({fire})), {"F1.PBM", c.picture}});
+            EXPECT_EQ(FatalLine([] { LoadSceneAnimas("SC001.ACI"); }), "Bad picture file F1.PBM\n");
+            FreeAnimas();
+            RemoveElementSprites();
+            CloseScene();
+        }
+        {
+            nbtools::PersonDef p{"A", 1, 1, 0, 1.0f, 0, {{0, {{"F.PBM"}}}}};
+            OpenScene({Text("SC001.PCS", nbtools::PcsText({p})), {"F.PBM", c.picture}});
+            EXPECT_EQ(FatalLine([] { LoadScenePersons("SC001.PCS"); }), "Bad picture file F.PBM\n");
+            FreePersons();
+            CloseScene();
+        }
+    }
+}
+
 // ---- Sounds ----
 
 TEST_F(SceneFilesTest, SoundNamesAndFootsteps) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Pixels.h"
@@ -144,6 +145,24 @@ TEST(PicTool, Refusals) {
     pbm.push_back(3);  // a run without its count
     ASSERT_TRUE(nbtools::WriteWholeFile(dir / "CUT.PBM", pbm));
     EXPECT_EQ(Nbdata(dir, "topng " + dir / "CUT.PBM" + " " + dir / "x.png"), 1);
+
+    // A header the data cannot fill is refused before anything is sized by
+    // it: 65535 x 65535 from two bytes of stream, and a side beyond the
+    // largest picture with a stream long enough for it.
+    std::vector<uint8_t> huge(PBM_HEADER_BYTES, 0xFF);
+    huge.insert(huge.end(), {3, 255});
+    std::vector<uint8_t> wide(PBM_HEADER_BYTES, 0);
+    wide[0] = uint8_t(5000 & 0xFF), wide[1] = uint8_t(5000 >> 8), wide[2] = 1;
+    for (int i = 0; i < 20; ++i) wide.insert(wide.end(), {3, 255});
+    for (const auto& [name, bytes] : {std::pair{"HUGE.PBM", huge}, std::pair{"WIDE.PBM", wide}}) {
+        nbtools::PbmImage img;
+        std::string why;
+        EXPECT_FALSE(nbtools::DecodePbm(bytes, img, &why)) << name;
+        EXPECT_NE(why.find("header"), std::string::npos) << why;
+        EXPECT_TRUE(img.indices.empty()) << name;
+        ASSERT_TRUE(nbtools::WriteWholeFile(dir / name, bytes));
+        EXPECT_EQ(Nbdata(dir, "topng " + dir / name + " " + dir / "x.png"), 1) << name;
+    }
 
     EXPECT_EQ(Nbdata(dir, "topng " + dir / "SHORT.BM"), 2);
     EXPECT_EQ(Nbdata(dir, "png2pbm a b --fast"), 2);

@@ -37,7 +37,8 @@ uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 bool SizeFits(uint32_t w, uint32_t h, std::string* error) {
     if (w == 0 || h == 0) return Fail(error, "the picture is empty");
-    if (w > 65535 || h > 65535) return Fail(error, "the picture is larger than 65535 pixels a side");
+    if (!PictureSizeFits(w, h))
+        return Fail(error, "the picture is larger than " + std::to_string(PICTURE_MAX_SIDE) + " pixels a side");
     return true;
 }
 
@@ -97,7 +98,8 @@ bool DecodeBm(const std::vector<uint8_t>& file, BmImage& out, std::string* error
     if (file.size() < 4) return Fail(error, "too short for a .BM header");
     out.width = Get16(file.data());
     out.height = Get16(file.data() + 2);
-    if (file.size() != PictureBytes(out.width, out.height))
+    if (!PictureSizeFits(out.width, out.height, Raw16Pixels(file.size() - 4)) ||
+        file.size() != PictureBytes(out.width, out.height))
         return Fail(error, "the size does not match a " + std::to_string(out.width) + "x" +
                                std::to_string(out.height) + " .BM picture");
     out.pixels.resize(size_t(out.width) * out.height);
@@ -132,6 +134,9 @@ bool DecodePbm(const std::vector<uint8_t>& file, PbmImage& out, std::string* err
     out.width = Get16(file.data());
     out.height = Get16(file.data() + 2);
     for (int i = 0; i < 128; ++i) out.palette[i] = Get16(file.data() + 4 + 2 * i);
+    if (!PackedPbmFits(file.data(), file.size()))
+        return Fail(error, "the header's " + std::to_string(out.width) + "x" + std::to_string(out.height) +
+                               " is more than the picture's " + std::to_string(file.size()) + " bytes can hold");
     std::vector<uint8_t> unpacked(PbmPictureBytes(out.width, out.height));
     if (UnpackRlePbm(file.data(), file.size(), unpacked.data(), unpacked.size()) < 0)
         return Fail(error, "the pixel stream ends before the picture is complete");
