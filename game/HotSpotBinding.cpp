@@ -11,9 +11,10 @@
 
 namespace {
 
+// A frame not read whole is no frame.
 template <size_t N>
 const Picture* Frame(const FixedSlot<N>& slot) {
-    return slot.size >= 4 ? slot.picture() : nullptr;
+    return SlotHoldsPicture(slot) ? slot.picture() : nullptr;
 }
 
 template <size_t N, int M>

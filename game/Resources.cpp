@@ -62,7 +62,7 @@ void Reload(const char* name, void*& slot, uint32_t& bytes) {
 
 template <size_t N>
 void ReadNumbered(FixedSlot<N>* slots, const char* prefix, int first, int count, int mode, const char* suffix) {
-    for (int i = 0; i < count; ++i) ReadResourceFile(MakeNumberedName(prefix, first + i, suffix, mode), slots[i]);
+    for (int i = 0; i < count; ++i) ReadResourcePicture(MakeNumberedName(prefix, first + i, suffix, mode), slots[i]);
 }
 
 void LoadSound(const char* name, SampleRecord& out) {
@@ -92,6 +92,18 @@ int32_t ReadResourceFile(const char* name, void* buffer, size_t capacity) {
 }
 
 
+int32_t ReadResourcePicture(const char* name, void* buffer, size_t capacity) {
+    const int32_t n = ReadResourceFile(name, buffer, capacity);
+    if (n < 0 || capacity < 4) return n;
+    auto* p = static_cast<Picture*>(buffer);
+    if (n < 4 || PictureBytes(p->width, p->height) > size_t(n)) {
+        std::fprintf(stderr, "%s: picture header %ux%u does not fit the %d bytes read\n", name, unsigned(p->width),
+                     unsigned(p->height), int(n));
+        p->width = p->height = 0;
+    }
+    return n;
+}
+
 const char* MakeNumberedName(const char* prefix, int32_t number, const char* suffix, int32_t mode) {
     std::snprintf(numberedName, sizeof numberedName, "%s%s%d%s", prefix, mode == 2 && number < 10 ? "0" : "", number,
                   suffix);
@@ -100,8 +112,8 @@ const char* MakeNumberedName(const char* prefix, int32_t number, const char* suf
 
 void ReadDiscAndPointerFrames() {
     for (int i = 0; i < DISC_CURSOR_FRAMES; ++i)
-        ReadResourceFile(MakeNumberedName("CD", 2 * i, ".BM", 2), discCursorFrames[i].bytes, DISC_CURSOR_BYTES);
-    ReadResourceFile("WSK.BM", pointerPicture);
+        ReadResourcePicture(MakeNumberedName("CD", 2 * i, ".BM", 2), discCursorFrames[i].bytes, DISC_CURSOR_BYTES);
+    ReadResourcePicture("WSK.BM", pointerPicture);
     cursorImage.store(pointerPicture.picture());
 }
 
@@ -154,12 +166,12 @@ void DrawInventoryBar() {
 }
 
 void ReadInterfacePictures() {
-    ReadResourceFile("BELKA.BM", beltPicture);
+    ReadResourcePicture("BELKA.BM", beltPicture);
     DrawInventoryBar();
-    ReadResourceFile("RAMKA.BM", heldItemFramePicture);
-    ReadResourceFile("SPLUWA_2.BM", gunIconPicture);
+    ReadResourcePicture("RAMKA.BM", heldItemFramePicture);
+    ReadResourcePicture("SPLUWA_2.BM", gunIconPicture);
     ReadNumbered(gunCursorFrames, "KOLT", 1, 4, 2, ".BM");
-    ReadResourceFile("CIEN1.BM", shadowPicture);
+    ReadResourcePicture("CIEN1.BM", shadowPicture);
 }
 
 void LoadHeroShadowFrames() {
@@ -196,15 +208,11 @@ void ReadCursorFrames() {
 }
 
 void ReadSliderAndFilmTables() {
-    ReadResourceFile("RAMA.BM", sliderTrackPicture);
-    ReadResourceFile("SUWAK.BM", sliderKnobPicture);
-    // The GUI's sliders draw them; a picture whose size exceeds what was read is left out.
-    auto whole = [](const auto& slot) -> const Picture* {
-        const Picture* p = slot.picture();
-        return slot.size >= 4 && PictureBytes(p->width, p->height) <= slot.size ? p : nullptr;
-    };
-    guiSliderTrack = whole(sliderTrackPicture);
-    guiSliderKnob = whole(sliderKnobPicture);
+    ReadResourcePicture("RAMA.BM", sliderTrackPicture);
+    ReadResourcePicture("SUWAK.BM", sliderKnobPicture);
+    // The GUI's sliders draw them; a picture that was not read whole is left out.
+    guiSliderTrack = SlotHoldsPicture(sliderTrackPicture) ? sliderTrackPicture.picture() : nullptr;
+    guiSliderKnob = SlotHoldsPicture(sliderKnobPicture) ? sliderKnobPicture.picture() : nullptr;
     static const char* const edges[FILM_EDGE_TABLES] = {"CM220.BIN", "CM240.BIN", "CM260.BIN", "CM280.BIN",
                                                         "CM300.BIN", "CM310.BIN", "CM316.BIN"};
     for (int t = 0; t < FILM_EDGE_TABLES; ++t) {
@@ -222,7 +230,7 @@ void ReadSliderAndFilmTables() {
 namespace {
 
 void ReadActionSet(const char* const (&names)[ACTION_PICTURES]) {
-    for (int i = 0; i < ACTION_PICTURES; ++i) ReadResourceFile(names[i], actionPanelPictures[i]);
+    for (int i = 0; i < ACTION_PICTURES; ++i) ReadResourcePicture(names[i], actionPanelPictures[i]);
 }
 
 }  // namespace

@@ -31,6 +31,21 @@ int32_t ReadResourceFile(const char* name, FixedSlot<N>& slot) {
     slot.size = n > 0 ? uint32_t(n) : 0;
     return n;
 }
+// The same for a 16-bit picture (.BM): one whose width x height needs more
+// than the bytes read is left empty (0 x 0), so that nothing draws past
+// what the member holds.
+int32_t ReadResourcePicture(const char* name, void* buffer, size_t capacity);
+template <size_t N>
+int32_t ReadResourcePicture(const char* name, FixedSlot<N>& slot) {
+    const int32_t n = ReadResourcePicture(name, slot.bytes, N);
+    slot.size = n > 0 ? uint32_t(n) : 0;
+    return n;
+}
+// A slot whose picture is whole (at least a header, and every pixel read).
+template <size_t N>
+bool SlotHoldsPicture(const FixedSlot<N>& slot) {
+    return slot.size >= 4 && PictureBytes(slot.picture()->width, slot.picture()->height) <= slot.size;
+}
 // prefix + ("0" when mode is 2 and number < 10) + number + suffix, in one
 // shared buffer that the next call overwrites.
 const char* MakeNumberedName(const char* prefix, int32_t number, const char* suffix, int32_t mode);

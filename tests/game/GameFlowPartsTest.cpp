@@ -10,11 +10,15 @@
 #include "engine/Files.h"
 #include "engine/Settings.h"
 #include "engine/Timers.h"
+#include "engine/Gui.h"
 #include "game/GameFlow.h"
+#include "game/HotSpotBinding.h"
 #include "game/Resources.h"
 #include "game/SceneCommands.h"
 #include "game/Texts.h"
+#include "game/WorkPool.h"
 #include "platform/Window.h"
+#include "scene/Cursor.h"
 #include "scene/GameClock.h"
 #include "scene/Refresh.h"
 #include "scene/Scene.h"
@@ -144,6 +148,62 @@ TEST(GameFlowParts, ResourceLargerThanItsBufferIsAFatalDataError) {
     // A missing member leaves an empty picture.
     EXPECT_LT(ReadResourceFile("NONE.BM", slot), 0);
     EXPECT_EQ(slot.picture()->width, 0);
+    ResetFiles();
+    resourcePak = -1;
+}
+
+// Every picture the game start reads into a fixed slot, fed a member whose
+// header claims more pixels than it holds: the game never gets a picture to
+// draw past what was read (an empty one, or none).
+TEST(GameFlowParts, SlotPicturesWhoseHeaderLiesAreLeftEmpty) {
+    auto lying = [](uint16_t w, uint16_t h) {
+        std::vector<uint8_t> b = nbtools::SolidPicture(2, 2, 7);  // 12 bytes
+        b[0] = uint8_t(w), b[1] = uint8_t(w >> 8), b[2] = uint8_t(h), b[3] = uint8_t(h >> 8);
+        return b;
+    };
+    auto empty = [](const Picture* p) { return !p || p->width == 0 || p->height == 0; };
+    struct Case {
+        const char* member;
+        std::vector<uint8_t> bytes;
+        void (*load)();
+        const Picture* (*shown)();
+    };
+    const Case cases[] = {
+        {"CD00.BM", lying(30, 30), ReadDiscAndPointerFrames, []() -> const Picture* { return discCursorFrames[0].picture(); }},
+        {"WSK.BM", lying(64, 64), ReadDiscAndPointerFrames, []() -> const Picture* { return cursorImage.load(); }},
+        {"WSK00.BM", lying(64, 64), ReadCursorFrames, []() -> const Picture* { return cursorFrames.walk[0]; }},
+        {"FIS00.BM", lying(64, 64), ReadCursorFrames, []() -> const Picture* { return cursorFrames.hit[0]; }},
+        {"HAN01.BM", lying(64, 64), ReadCursorFrames, []() -> const Picture* { return cursorFrames.take[0]; }},
+        {"LUPA01.BM", lying(64, 64), ReadCursorFrames, []() -> const Picture* { return cursorFrames.lens[0]; }},
+        {"MASKA01.BM", lying(64, 64), ReadCursorFrames, []() -> const Picture* { return cursorFrames.mask[0]; }},
+        {"M00.BM", lying(64, 64), ReadCursorFrames, []() -> const Picture* { return cursorFrames.mask[9]; }},
+        {"STDN0001.BM", lying(64, 64), ReadCursorFrames, []() -> const Picture* { return cursorFrames.exits[3][0]; }},
+        {"SCRG0015.BM", lying(64, 64), ReadCursorFrames, []() -> const Picture* { return cursorFrames.scroll[1][14]; }},
+        {"KOLT01.BM", lying(64, 64), ReadInterfacePictures, []() -> const Picture* { return cursorFrames.shoot[0]; }},
+        {"RAMKA.BM", lying(80, 80), ReadInterfacePictures, []() -> const Picture* { return heldItemFramePicture.picture(); }},
+        {"SPLUWA_2.BM", lying(100, 100), ReadInterfacePictures, []() -> const Picture* { return gunIconPicture.picture(); }},
+        {"CIEN1.BM", lying(100, 100), ReadInterfacePictures, []() -> const Picture* { return shadowPicture.picture(); }},
+        {"RAMA.BM", lying(100, 100), ReadSliderAndFilmTables, []() -> const Picture* { return guiSliderTrack; }},
+        {"SUWAK.BM", lying(20, 20), ReadSliderAndFilmTables, []() -> const Picture* { return guiSliderKnob; }},
+        {"POCISK.BM", lying(1024, 480), UseNormalActionSet, []() -> const Picture* { return actionPanelPictures[ACTION_PANEL].picture(); }},
+        {"LUPA_1.BM", lying(200, 200), UseNormalActionSet, []() -> const Picture* { return actionPanelPictures[ACTION_LOOK].picture(); }},
+        {"STRZA_2.BM", lying(200, 200), UseGunActionSet, []() -> const Picture* { return actionPanelPictures[ACTION_WALK].picture(); }},
+    };
+    TestDir dir("resource-lies");
+    SetUpWorkPool();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        ResetFiles();
+        IoRecorder io;  // the other members are missing: declined
+        ASSERT_TRUE(nbtools::WritePak(dir / "R.PAK", {{c.member, c.bytes}}));
+        resourcePak = OpenPak((dir / "R.PAK").c_str(), nullptr);
+        ASSERT_GE(resourcePak, 0);
+        ReadInterfacePictures();  // the gun cursor frames come with the interface pictures
+        c.load();
+        BindHotSpotsToGame();
+        EXPECT_TRUE(empty(c.shown()));
+        CloseAllPaks();
+    }
     ResetFiles();
     resourcePak = -1;
 }
