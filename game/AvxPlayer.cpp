@@ -380,14 +380,17 @@ void FilmDecodeFrame() {
     auto room = [&](uint32_t n) { return P.playPos <= limit && limit - P.playPos >= n; };
     if (P.frameInGroup == P.groupFrames) {
         if (!room(AVX_GROUP_HEADER_BYTES)) return Fail();
+        // Checked before any of it is taken: a repaint before the film is
+        // closed still sees the last group's width.
+        const uint8_t* header = filmWorkArea + P.playPos;
+        const uint16_t frames = Rd16(header + 4), width = Rd16(header + 6), fps = Rd16(header + 10);
+        if (frames == 0 || fps == 0 || width == 0 || width > FILM_MAX_WIDTH) return Fail();
         P.frameInGroup = 0;
-        std::memcpy(P.groupHeader, filmWorkArea + P.playPos, AVX_GROUP_HEADER_BYTES);
-        P.groupFrames = Rd16(P.groupHeader + 4);
-        P.frameWidth = Rd16(P.groupHeader + 6);
-        P.framesPerSecond = Rd16(P.groupHeader + 10);
+        std::memcpy(P.groupHeader, header, AVX_GROUP_HEADER_BYTES);
+        P.groupFrames = frames;
+        P.frameWidth = width;
+        P.framesPerSecond = fps;
         P.paletteForm = P.groupHeader[14];
-        if (P.groupFrames == 0 || P.framesPerSecond == 0 || P.frameWidth == 0 || P.frameWidth > FILM_MAX_WIDTH)
-            return Fail();
         P.frameTicks = 200 / P.framesPerSecond;
         P.playPos += AVX_GROUP_HEADER_BYTES;
         if (P.mode == FILM_MODE_CREDITS) StartGroupInCredits();

@@ -191,11 +191,16 @@ void PlayRequestedFilm() {
     FreeAnimas();
     FreePersons();
 
-    if (FilmOpen(path, gameOver ? 2 : 0) == 1) {
-        while (FilmStep() > 0) {
+    // A film that cannot be played is skipped; the game goes on as after it.
+    const int32_t opened = FilmOpen(path, gameOver ? 2 : 0);
+    int32_t step = 1;
+    if (opened == 1) {
+        while ((step = FilmStep()) > 0) {
             if (PumpMessages() || lastChar.load() == 27) break;
         }
     }
+    if (opened != 1) std::fprintf(stderr, "%s: film skipped: it cannot be opened\n", path);
+    else if (step < 0) std::fprintf(stderr, "%s: film skipped: it is damaged\n", path);
     FilmClose();
     WaitMs(50);
 

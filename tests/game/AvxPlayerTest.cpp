@@ -577,6 +577,10 @@ TEST_F(AvxPlayerTest, CraftedRecordsAreRefused) {
         const std::string path = Write("X.AVX", OneRecordFilm(c.body));
         ASSERT_EQ(FilmOpen(path.c_str(), 0), 1) << c.what;
         EXPECT_EQ(Play([](int) {}, 20000), c.want) << c.what;
+        // A refused group header is not taken: the repaint before the close
+        // stays inside the frame copy.
+        EXPECT_LE(filmPlayer.frameWidth, FILM_MAX_WIDTH) << c.what;
+        FilmPresentFrame();
         FilmClose();
     }
     // A block larger than the work area is refused before it is read.

@@ -87,6 +87,49 @@ TEST_F(AvxSessionTest, EscSkipsTheFilmAndTheGameStartsAgain) {
     EXPECT_EQ(GetVariableByName("VISITS"), 2);  // the first scene was entered again
 }
 
+// A film that is missing or damaged is skipped with one line that names it
+// and says why; the game goes on at the first scene as after a film.
+TEST_F(AvxSessionTest, MissingOrDamagedFilmIsSkippedWithOneLine) {
+    avxtest::Spec spec;
+    std::string error;
+    std::vector<uint8_t> damaged = nbtools::EncodeAvx(avxtest::MakeFilm(spec), &error);
+    ASSERT_FALSE(damaged.empty()) << error;
+    damaged[3] = 8;  // not a 16-bit film
+    struct Case {
+        const char* what;
+        bool write;
+        const char* reason;
+    } cases[] = {{"missing", false, "cannot be opened"}, {"damaged", true, "damaged"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.write) ASSERT_TRUE(nbtools::WriteFileBytes(root_ + "MOVIES/TEST16.AVX", damaged));
+        ::testing::internal::CaptureStderr();
+        const std::string failure = PlaySession({
+            Frames(3),
+            Do([] { SetVariableByName("GOFLAG", 3); }),
+            [] { return GetVariableByName("VISITS") == 2; },
+            Frames(2),
+        });
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failure, "");
+        size_t lines = 0, at = 0;
+        for (size_t p = err.find("film skipped"); p != std::string::npos; p = err.find("film skipped", p + 1)) {
+            ++lines;
+            at = p;
+        }
+        EXPECT_EQ(lines, 1u) << err;
+        const size_t start = err.rfind('\n', at) == std::string::npos ? 0 : err.rfind('\n', at) + 1;
+        const std::string line = err.substr(start, err.find('\n', at) - start);
+        EXPECT_NE(line.find("TEST16.AVX"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_STREQ(sceneScriptName, "SC001.CCG");
+        StopHeadlessShell();
+        ResetFilmPlayer();
+        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_));
+        config.soundOn = 0;
+    }
+}
+
 const std::filesystem::path DEMO_MOVIES = std::filesystem::path(NOLT_BINARY_DIR) / "demo" / "MOVIES";
 
 TEST(AvxDemoFilms, PlayToTheirEnd) {
