@@ -31,11 +31,15 @@ text=$(objdump -h "$prog" | awk '$2 == ".text" { print $4; exit }')
         $2 ~ /^[TtWw]$/ {
             a = hex($1); if (a < base) next
             line = $0; sub(/^[^ ]+ [^ ]+ /, "", line)
-            gsub(/\(anonymous namespace\)::/, "", line); sub(/ \[clone.*$/, "", line)
+            # A clone (a cold part, a specialised copy) is named after its
+            # function, but never takes the plain name: that one marks where
+            # the function begins, which the crash handler measures the load at.
+            gsub(/\(anonymous namespace\)::/, "", line); clone = sub(/ \[clone.*$/, "", line)
             # Code local to a function (lambdas, local classes) is named after it.
             p = index(line, "("); local = p > 1 && index(substr(line, p), ")::") > 0
             if (p > 1) line = substr(line, 1, p - 1)
             if (local) line = line "::local"
+            if (clone) line = line "::clone"
             gsub(/ /, "", line); if (line == "") next
             lib = (line ~ /^(std::|__|_GLOBAL|operator)/) ? 1 : 0
             rows[lib, ++count[lib]] = sprintf(" 0001:%08X       ?%s@@                    %08X f   %s", a - base, line, a, obj)

@@ -154,10 +154,11 @@ TEST(BuiltMap, FindsAFunctionOfThisProgram) {
         const std::string where =
             LookupMapLocationIn(map.c_str(), at, uint64_t(reinterpret_cast<uintptr_t>(&InstallCrashHandler)));
         EXPECT_NE(where.find("In Function:   ParseHex,  Line: "), std::string::npos) << map << "\n" << where;
-        if (HasLineBlocks(map))
+        if (HasLineBlocks(map)) {
             EXPECT_NE(where.find("At: Crash.cpp.o(Crash.cpp)"), std::string::npos) << map << "\n" << where;
-        else
+        } else {
             EXPECT_EQ(where.rfind("At: \n", 0), 0u) << map << "\n" << where;
+        }
         EXPECT_TRUE(io.calls.empty()) << map;
     }
     EXPECT_FALSE(HasLineBlocks(BUILT_MAP_WITHOUT_LINES));
@@ -166,9 +167,22 @@ TEST(BuiltMap, FindsAFunctionOfThisProgram) {
 // Faults in a child process, reported through the installed handler.
 volatile int dividend = 1, divisor = 0, quotient = 0;
 __attribute__((no_sanitize("undefined"), noinline)) void Divide() { quotient = dividend / divisor; }
-__attribute__((no_sanitize("address", "undefined"), noinline)) void WriteToZero() {
+__attribute__((no_sanitize("address", "undefined", "thread"), noinline)) void WriteToZero() {
     *static_cast<volatile int*>(nullptr) = 1;
 }
+
+// A store into a page that cannot be written.
+__attribute__((noinline)) void WriteToGuardPage() {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    static void* guard = mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(guard) = 1;
+}
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool THREAD_SANITIZER = true;
+#else
+constexpr bool THREAD_SANITIZER = false;
+#endif
 
 class CrashInChild : public ::testing::Test {
 protected:
@@ -202,6 +216,7 @@ TEST_F(CrashInChild, DivisionByZeroWithoutMap) {
 }
 
 TEST_F(CrashInChild, WriteToAddressZero) {
+    if (THREAD_SANITIZER) GTEST_SKIP() << "under ThreadSanitizer a store to address 0 does not fault";
     Crash(WriteToZeroFault);
     const std::string text = ReadAll(log);
     EXPECT_NE(text.find("* ACCESS VIOLATION *"), std::string::npos) << text;
@@ -269,7 +284,7 @@ protected:
     }
 
     static void DivideTick() { Divide(); }
-    static void WriteTick() { WriteToZero(); }
+    static void WriteTick() { WriteToGuardPage(); }
     // The fault comes while the poll runs (its busy flag set).
     static void FaultInsidePoll() {
         inputPollBusy.store(1);
@@ -332,8 +347,9 @@ protected:
     void ExpectLog(const char* name, const char* function) {
         const std::string text = ReadAll(log);
         EXPECT_NE(text.find(std::string("* ") + name + " *"), std::string::npos) << text;
-        if (function && FileExists(BUILT_MAP.c_str()))
+        if (function && FileExists(BUILT_MAP.c_str())) {
             EXPECT_NE(text.find(std::string("In Function:   ") + function + ",  Line: "), std::string::npos) << text;
+        }
     }
 };
 
@@ -349,8 +365,8 @@ TEST_F(CrashOnThread, TimerScheduler) {
 
 TEST_F(CrashOnThread, TimerWorker) {
     Crash(Kind::Worker, SIGSEGV);
-    ExpectLog("ACCESS VIOLATION", "WriteToZero");
-    EXPECT_NE(ReadAll(log).find("while attempting to write memory at $00000000"), std::string::npos);
+    ExpectLog("ACCESS VIOLATION", "WriteToGuardPage");
+    EXPECT_NE(ReadAll(log).find("while attempting to write memory at $"), std::string::npos);
 }
 
 TEST_F(CrashOnThread, KeyboardPoll) {
@@ -365,6 +381,7 @@ TEST_F(CrashOnThread, SoundRefill) {
 }
 
 TEST_F(CrashOnThread, AudioCallback) {
+    if (THREAD_SANITIZER) GTEST_SKIP() << "ThreadSanitizer holds back a signal sent to another thread";
     Crash(Kind::AudioCallback, SIGSEGV);
     ExpectLog("ACCESS VIOLATION", nullptr);  // wherever SDL's thread was
 }
