@@ -13,8 +13,6 @@ char menuTexts[MENU_TEXT_COUNT][MENU_TEXT_SIZE];
 
 namespace {
 
-constexpr const char* SETTINGS_KEY = "Software\\Larkmor\\Nolt Belvari Demo Full";
-
 void SetDefaults(Config& c) {
     c.TalkOnOff = 1;
     c.DialogOnOff = 1;

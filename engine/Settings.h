@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The key of the settings store that holds the game's values.
+constexpr const char* SETTINGS_KEY = "Software\\Larkmor\\Nolt Belvari Demo Full";
+
 constexpr size_t CONFIG_SIZE = 38;
 constexpr size_t CONFIG_DISC_DIR_SIZE = 14;
 

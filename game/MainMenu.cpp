@@ -44,6 +44,7 @@ Picture* menuBlinkPicture = nullptr;
 Picture* menuLoadingPicture = nullptr;
 Picture* menuPointerPictures[MENU_POINTER_PICTURES] = {};
 uint8_t* menuFlx = nullptr;
+uint8_t* menuFlxUnpack = nullptr;
 uint32_t menuFlxSize = 0;
 int32_t menuPak = -1;
 
@@ -54,7 +55,6 @@ constexpr uint32_t LOADING_BYTES = 614404;
 constexpr uint32_t SAVED_WINDOW_BYTES = 4 + 2u * MENU_WINDOW_W * MENU_WINDOW_H;
 constexpr uint16_t SCREEN_FILL = 51400;     // every byte 200
 
-uint8_t* flxUnpack = nullptr;
 uint8_t* discPictures = nullptr;  // forty slots, read and kept as the game does
 Picture* savedWindow = nullptr;
 uint16_t animPalette[256] = {};
@@ -167,7 +167,7 @@ void LoadTitle() {
 
 void FreeMenuBuffers() {
     Release(menuFlx);
-    Release(flxUnpack);
+    Release(menuFlxUnpack);
     Release(menuScreenPicture);
     Release(menuLogoPicture);
     Release(menuAnimPicture);
@@ -227,6 +227,21 @@ void MenuLoadAssets() {
     LoadPicture("LADEN.BM", menuLoadingPicture, LOADING_BYTES);
 }
 
+void MenuAnimStart() {
+    animFrame = 0;
+    animPos = FLX_HEADER_BYTES;
+    animBroken = false;
+    animFrameCount = 0;
+    menuAnimPicture->width = menuAnimPicture->height = 0;
+    if (FlxHeaderFits(menuFlx, menuFlxSize)) {
+        animFrameCount = Rd16(menuFlx + 4);
+        menuAnimPicture->width = Rd16(menuFlx + 6);
+        menuAnimPicture->height = Rd16(menuFlx + 8);
+    } else {
+        animBroken = true;
+    }
+}
+
 void MenuAnimStep() {
     if (animBroken || !menuAnimPicture) return;
     const Picture* pic = menuAnimPicture;
@@ -247,8 +262,8 @@ void MenuAnimStep() {
         if (type != 1 && type != 2) continue;
         const size_t pixels = size_t(pic->width) * pic->height;
         if (type == 2) {
-            const int32_t n = UnpackRleBlock(c + 6, len - 6, flxUnpack, MENU_FLX_UNPACK_BYTES);
-            if (n > 0) DecodeFilmDelta(flxUnpack, size_t(n), menuAnimPicture->pixels, pixels, animPalette);
+            const int32_t n = UnpackRleBlock(c + 6, len - 6, menuFlxUnpack, MENU_FLX_UNPACK_BYTES);
+            if (n > 0) DecodeFilmDelta(menuFlxUnpack, size_t(n), menuAnimPicture->pixels, pixels, animPalette);
         } else {
             // The delta's size field is the chunk length: it may run two bytes on.
             DecodeFilmDelta(c + 2, menuFlxSize - (animPos - len) - 2, menuAnimPicture->pixels, pixels, animPalette);
@@ -400,7 +415,7 @@ int32_t MainMenu(int32_t soundOn, const void* /*window*/, PumpCallback idle) {
     ScreenWipeOut();
 
     menuFlx = Allocate<uint8_t>(MENU_FLX_BYTES);
-    flxUnpack = Allocate<uint8_t>(MENU_FLX_UNPACK_BYTES);
+    menuFlxUnpack = Allocate<uint8_t>(MENU_FLX_UNPACK_BYTES);
     menuScreenPicture = Allocate<Picture>(MENU_SCREEN_BYTES);
     menuLogoPicture = Allocate<Picture>(MENU_LOGO_BYTES);
     menuAnimPicture = Allocate<Picture>(MENU_ANIM_BYTES);
@@ -409,7 +424,7 @@ int32_t MainMenu(int32_t soundOn, const void* /*window*/, PumpCallback idle) {
     for (Picture*& p : menuPointerPictures) p = Allocate<Picture>(MENU_POINTER_BYTES);
     discPictures = Allocate<uint8_t>(size_t(MENU_DISC_PICTURES) * MENU_DISC_BYTES);
     savedWindow = Allocate<Picture>(SAVED_WINDOW_BYTES);
-    if (!menuFlx || !flxUnpack || !menuScreenPicture || !menuLogoPicture || !menuAnimPicture || !menuBlinkPicture ||
+    if (!menuFlx || !menuFlxUnpack || !menuScreenPicture || !menuLogoPicture || !menuAnimPicture || !menuBlinkPicture ||
         !menuLoadingPicture || !discPictures || !savedWindow) {
         std::fprintf(stdout, "Nolt Belvari: out of memory for the main menu\n");
         FreeMenuBuffers();
@@ -426,20 +441,9 @@ int32_t MainMenu(int32_t soundOn, const void* /*window*/, PumpCallback idle) {
     tilt.store(0);
     tiltCount.store(0);
     menuLastMouseX.store(0);
-    animFrame = 0;
-    animPos = FLX_HEADER_BYTES;
-    animBroken = false;
+    MenuAnimStart();
     menuPointerPicture.store(menuPointerPictures[0]);
     menuDrawEnabled.store(1);
-    animFrameCount = 0;
-    menuAnimPicture->width = menuAnimPicture->height = 0;
-    if (FlxHeaderFits(menuFlx, menuFlxSize)) {
-        animFrameCount = Rd16(menuFlx + 4);
-        menuAnimPicture->width = Rd16(menuFlx + 6);
-        menuAnimPicture->height = Rd16(menuFlx + 8);
-    } else {
-        animBroken = true;
-    }
 
     {
         DisplayLockGuard lock;

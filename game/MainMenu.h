@@ -59,6 +59,7 @@ extern Picture* menuBlinkPicture;
 extern Picture* menuLoadingPicture;
 extern Picture* menuPointerPictures[MENU_POINTER_PICTURES];
 extern uint8_t* menuFlx;
+extern uint8_t* menuFlxUnpack;  // MENU_FLX_UNPACK_BYTES, a packed frame unpacked
 extern uint32_t menuFlxSize;
 extern int32_t menuPak;
 
@@ -67,6 +68,9 @@ int32_t MainMenu(int32_t soundOn, const void* window, PumpCallback idle);
 void MenuLoadAssets();
 void MenuTimerTick();
 void MenuFrameHook();
+// The animation from the start of menuFlx (menuFlxSize bytes): its header
+// read into menuAnimPicture's size, or the animation left off.
+void MenuAnimStart();
 void MenuAnimStep();
 void MusicStartFaded(const char* path, const char* name, int16_t fadeOutStep, int16_t fadeInStep);
 void MusicFadeOut(int16_t step);

@@ -1,0 +1,156 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "engine/Fatal.h"
+#include "engine/Files.h"
+#include "engine/Screen.h"
+#include "engine/Sprites.h"
+#include "engine/Text.h"
+#include "scene/Animas.h"
+#include "scene/Areas.h"
+#include "scene/Dialogue.h"
+#include "scene/Films.h"
+#include "scene/Insertions.h"
+#include "scene/Persons.h"
+#include "scene/Portraits.h"
+#include "scene/Scene.h"
+#include "scene/SceneSounds.h"
+#include "tools/lib/SceneFiles.h"
+
+namespace fuzz {
+
+namespace {
+
+[[noreturn]] void ThrowFatal(int code) { throw FatalExit{code}; }
+
+const std::filesystem::path& ScratchDir() {
+    static const std::filesystem::path dir = [] {
+        std::random_device rd;
+        // A memory file system where there is one: every input is written as a file.
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        const auto p = base / ("nolt-fuzz-" + std::to_string(rd()));
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return dir;
+}
+
+// Removes the scratch directory when the process ends normally.
+struct ScratchCleanup {
+    ~ScratchCleanup() {
+        std::error_code ec;
+        std::filesystem::remove_all(ScratchDir(), ec);
+    }
+} scratchCleanup;
+
+}  // namespace
+
+void InstallFatalHook() { fatalExitHook = ThrowFatal; }
+void RemoveFatalHook() { fatalExitHook = nullptr; }
+
+std::string ScratchPath(const std::string& name) { return (ScratchDir() / name).string(); }
+
+std::string WriteScratch(const std::string& name, const uint8_t* data, size_t size) {
+    return WriteScratch(name, Bytes(data, size));
+}
+
+std::string WriteScratch(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = ScratchPath(name);
+    nbtools::WriteFileBytes(path, bytes);
+    return path;
+}
+
+int32_t OpenArchive(const std::string& name, const std::vector<nbtools::PakMember>& members) {
+    const std::string path = ScratchPath(name);
+    if (!nbtools::WritePak(path, members)) return -1;
+    return OpenPak(path.c_str(), nullptr);
+}
+
+std::vector<uint8_t> Bytes(const uint8_t* data, size_t size) {
+    return size ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+}
+
+std::vector<nbtools::PakMember> ScenePictures() {
+    return {{"A.BM", nbtools::SolidPicture(4, 3, 0x1234)},
+            {"B.BM", nbtools::SolidPicture(2, 5, 0x4321)},
+            {"A.PBM", nbtools::SolidPbm(3, 4, 2, 0x0F0F)},
+            {"B.PBM", nbtools::SolidPbm(6, 2, 5, 0xF0F0)},
+            {"F1.PBM", nbtools::SolidPbm(5, 5, 1, 0xFFFF)},
+            {"TLO.BM", nbtools::SolidPicture(640, 1, 7)}};
+}
+
+nbtools::PakMember SceneDescriptionMember() {
+    nbtools::CcgScene s;
+    s.background = "TLO.BM";
+    s.elements = {{"A.BM", 16, 10, 20}, {"A.PBM", 8, 30, 40}, {"B.PBM", 8, 50, 60}};
+    return nbtools::SceneTextMember("SC001.CCG", nbtools::CcgText(s));
+}
+
+void ResetSceneTables() {
+    ResetFiles();
+    ResetText();
+    ResetSprites();
+    ResetSceneDescription();
+    ClearAnimas();
+    ClearPersons();
+    ClearSceneSounds();
+    ResetInsertions();
+    ResetFilms();
+    dialogLineCount = dialogGroupCount = 0;
+    portraitCount = FIRST_SCENE_PORTRAIT;
+    sceneAreaLastIndex = -1;
+    exitAreaCount = 0;
+    sceneLoadStepHook = nullptr;
+}
+
+void FreeSceneTables() {
+    RemoveElementSprites();
+    FreeElements();
+    FreeAnimas();
+    FreePersons();
+    FreeSceneSounds();
+    // An absent file frees the scene portraits.
+    if (scenePak >= 0) Guarded([] { LoadScenePortraits("NONE.FCC"); });
+    ResetFiles();
+    ResetSprites();
+    scenePak = globalPak = -1;
+}
+
+void RunSceneFile(const uint8_t* data, size_t size, const char* member, void (*load)(), bool withElements,
+                  bool global) {
+    ResetSceneTables();
+    std::vector<nbtools::PakMember> members = ScenePictures();
+    members.push_back(nbtools::SceneTextMember(member, std::string(reinterpret_cast<const char*>(data), size)));
+    if (withElements) members.push_back(SceneDescriptionMember());
+    // The sound that insertion and film cues of the seeds name.
+    sceneSoundCount = 1;
+    std::snprintf(sceneSoundNames[0], SCENE_SOUND_NAME_SIZE, "DOOR.SND");
+    const int32_t slot = OpenArchive(global ? "GLOBAL.PAK" : "SCENE.PHK", members);
+    if (slot >= 0) {
+        scenePak = slot;
+        if (global) globalPak = slot;
+        Guarded([&] {
+            if (withElements) {
+                LoadSceneDescription("SC001.CCG");
+                AddElementSprites();
+            }
+            load();
+        });
+    }
+    FreeSceneTables();
+}
+
+void UseDrawSurface() {
+    static std::vector<uint16_t> pixels(size_t(BACK_BUFFER_WIDTH) * BACK_BUFFER_HEIGHT);
+    drawPixels = pixels.data();
+    drawPitch = BACK_BUFFER_WIDTH;
+    screenIs555 = 0;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,50 @@
+// An AVX film played to its end (or a step limit) in scene mode, the frame
+// repainted between steps as the message pump does.
+#include <string>
+
+#include "engine/Files.h"
+#include "engine/Settings.h"
+#include "engine/Timers.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/AvxPlayer.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+
+namespace {
+
+int32_t Tick() {
+    TickCounterTick();
+    return 0;
+}
+
+bool Start() {
+    platform::SelectBackend(platform::Backend::Headless);
+    platform::SetManualTime(true);
+    ResetTimers();
+    ResetSettings();
+    config.soundOn = 0;
+    return InitTimers(Tick) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = Start();
+    if (!ready) return 0;
+    ResetFiles();
+    ResetFilmPlayer();
+    fuzz::UseDrawSurface();
+    const std::string path = fuzz::WriteScratch("FILM.AVX", data, size);
+    if (FilmOpen(path.c_str(), FILM_MODE_SCENE) == 1) {
+        for (int i = 0; i < 3000; ++i) {
+            const int r = FilmStep();
+            FilmPresentFrame();
+            if (r != 1) break;
+            Tick();
+        }
+        FilmClose();
+    }
+    ResetFilmPlayer();
+    ResetFiles();
+    return 0;
+}
