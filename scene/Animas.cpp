@@ -146,9 +146,11 @@ void LoadElementAnima(int16_t e) {
                                    : LoadPictureMember(scenePak, word, bytes);
         animaFrames[k][frame] = p;
         animaFrameBytes[k][frame] = bytes;
+        // Counted before its offsets are read, so that a fatal error there still frees it.
+        animaFrameCount[k] = static_cast<int16_t>(frame + 1);
         ReadWordU16(textBuffer, animaFrameDx[k][frame]);
         ReadWordU16(textBuffer, animaFrameDy[k][frame]);
-        animaFrameCount[k] = static_cast<int16_t>(++frame);
+        ++frame;
         more = ReadWordCut(word) > 0;
     }
 

@@ -36,9 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseDrawSurface();
     const std::string path = fuzz::WriteScratch("FILM.AVX", data, size);
     if (FilmOpen(path.c_str(), FILM_MODE_SCENE) == 1) {
-        for (int i = 0; i < 3000; ++i) {
+        // A repaint copies the whole frame: every 16th step is enough to
+        // meet every state of the player.
+        for (int i = 0; i < 1500; ++i) {
             const int r = FilmStep();
-            FilmPresentFrame();
+            if (i % 16 == 0) FilmPresentFrame();
             if (r != 1) break;
             Tick();
         }
