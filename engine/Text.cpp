@@ -1,5 +1,6 @@
 #include "engine/Text.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -44,43 +45,33 @@ bool NextWord(const char* buffer, int32_t& start, int32_t& len) {
                (textFileName[0] ? textFileName : "a text file") + ": " + word + "...");
 }
 
-// Reads the next word into a local buffer of limit characters.
-template <size_t LIMIT>
-bool ReadNumberWord(const char* buffer, char (&word)[LIMIT + 1]) {
-    int32_t start = 0, len = 0;
-    if (!NextWord(buffer, start, len)) return false;
-    if (static_cast<size_t>(len) > LIMIT) WordTooLong(LIMIT, buffer, start, len);
-    std::memcpy(word, buffer + start, static_cast<size_t>(len));
-    word[len] = 0;
-    return true;
+// atoi on [p, end) kept to the low 16 bits of the value: optional sign, then
+// leading digits; no digits gives 0. Wrapping arithmetic keeps the low bits
+// exact for a word of any length.
+uint16_t ParseInteger(const char* p, const char* end) {
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    uint16_t v = 0;
+    while (p < end && *p >= '0' && *p <= '9') v = static_cast<uint16_t>(v * 10u + unsigned(*p++ - '0'));
+    return negative ? static_cast<uint16_t>(0u - v) : v;
 }
 
-// atoi: optional sign, then leading digits; no digits gives 0.
-int64_t ParseInteger(const char* p) {
+// atof on [p, end) without locale: sign, then decimal, hexadecimal, inf or
+// nan; anything unparsable gives 0.
+double ParseReal(const char* p, const char* end) {
     bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    int64_t v = 0;
-    while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
-    return negative ? -v : v;
-}
-
-// atof without locale: sign, then decimal, hexadecimal, inf or nan; anything
-// unparsable gives 0.
-double ParseReal(const char* p) {
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (*p == '+' || *p == '-') return 0.0;
-    const char* end = p + std::strlen(p);
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-')) return 0.0;
     double v = 0.0;
     std::from_chars_result r;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
         r = std::from_chars(p + 2, end, v, std::chars_format::hex);
     else
         r = std::from_chars(p, end, v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: strtod gives HUGE_VAL or 0.
-        const char* e = std::strpbrk(p, "eE");
-        v = (e && e[1] == '-') ? 0.0 : std::numeric_limits<double>::infinity();
+        const char* e = std::find_if(p, end, [](char c) { return c == 'e' || c == 'E'; });
+        v = (e + 1 < end && e[1] == '-') ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (r.ec != std::errc()) {
         v = 0.0;
     }
@@ -128,9 +119,9 @@ int32_t ReadWord(const char* buffer, char* out, size_t outSize) {
 }
 
 bool ReadWordU16(const char* buffer, uint16_t& out) {
-    char word[TEXT_U16_DIGITS + 1];
-    if (!ReadNumberWord<TEXT_U16_DIGITS>(buffer, word)) return false;
-    out = static_cast<uint16_t>(ParseInteger(word));
+    int32_t start = 0, len = 0;
+    if (!NextWord(buffer, start, len)) return false;
+    out = ParseInteger(buffer + start, buffer + start + len);
     return true;
 }
 
@@ -142,9 +133,9 @@ bool ReadWordU16(const char* buffer, int16_t& out) {
 }
 
 bool ReadWordFloat(const char* buffer, float& out) {
-    char word[TEXT_FLOAT_CHARS + 1];
-    if (!ReadNumberWord<TEXT_FLOAT_CHARS>(buffer, word)) return false;
-    double v = ParseReal(word);
+    int32_t start = 0, len = 0;
+    if (!NextWord(buffer, start, len)) return false;
+    const double v = ParseReal(buffer + start, buffer + start + len);
     if (v > FLT_MAX)
         out = std::numeric_limits<float>::infinity();
     else if (v < -FLT_MAX)

@@ -17,10 +17,6 @@ constexpr int32_t TEXT_CAPACITY = 200000;
 // uses the same constant.
 constexpr uint8_t SCRAMBLE_KEY = 0x1D;
 
-// Limits of the number readers: a longer numeric word is a fatal data error.
-constexpr int TEXT_U16_DIGITS = 13;
-constexpr int TEXT_FLOAT_CHARS = 17;
-
 // The shared buffer (TEXT_CAPACITY bytes). It points at a buffer of this
 // module until the session start-up points it at its work-pool area.
 extern char* textBuffer;
@@ -51,14 +47,14 @@ inline int32_t ReadWord(const char* buffer, char (&out)[N]) {
     return ReadWord(buffer, out, N);
 }
 
-// Next word converted like atoi (optional sign, leading digits, 0 without
-// digits) and kept to its low 16 bits. At the end of the text out is untouched
-// and the result is false. A word longer than TEXT_U16_DIGITS is fatal.
+// Next word, of any length, converted like atoi (optional sign, leading
+// digits, 0 without digits) and kept to the low 16 bits of its value. At the
+// end of the text out is untouched and the result is false.
 bool ReadWordU16(const char* buffer, uint16_t& out);
 bool ReadWordU16(const char* buffer, int16_t& out);
 
-// Next word converted like atof (without locale) to a 32-bit float. A word
-// longer than TEXT_FLOAT_CHARS is fatal.
+// Next word, of any length, converted like atof (without locale) to a 32-bit
+// float.
 bool ReadWordFloat(const char* buffer, float& out);
 
 // Moves textPos just behind the first word of textBuffer equal to name,

@@ -126,7 +126,7 @@ float HeroPerspectiveScale(float y) {
 }
 
 void ResortHeroSprite() {
-    if (overlappedCount <= 0 || heroSprite == NO_SPRITE) return;
+    if (!heroCheckPriority || overlappedCount <= 0 || heroSprite == NO_SPRITE) return;
     const int16_t count = overlappedCount < 100 ? overlappedCount : int16_t(100);
     // The list changes as the hero moves; work on a copy.
     int16_t ids[100];
@@ -297,8 +297,11 @@ void IdleStep() {
     lastIdleMouseX = mx;
     lastIdleMouseY = my;
     if (idleFrames <= IDLE_FRAMES_LIMIT || noControlScene || heroTurning) return;
+    // The W set has idle insertions for the diagonal front only: from any
+    // other facing the hero first turns to the nearer diagonal front. The
+    // normal set plays an insertion in every facing.
     const int16_t pose = int16_t(heroFacing * heroMirror);
-    if ((heroSpritesW && heroFacing == FACING_FRONT) || pose == 1 || pose == 2 || pose == -4) {
+    if (heroSpritesW && (heroFacing == FACING_FRONT || pose == 1 || pose == 2 || pose == -4)) {
         TurnHeroByName("LD", NO_OWNER_MACRO);
         return;
     }

@@ -275,8 +275,8 @@ void HeroInsertionPass() {
         }
         idleAnimationRunning = 0;
         heroInsertionIsScene = 1;
-        SetVariableByName("SLAP", 0);
-        SetVariableByName("SHOOT", 0);
+        SetVariable(slapVarIndex, 0);
+        SetVariable(shootVarIndex, 0);
         if (heroActionState == HERO_ACTION_REPEAT_SLAP) {
             const char* name = nullptr;
             if (heroFacing == FACING_PROFILE) name = heroSpritesW ? "BWPRO1" : "BOPRO1";

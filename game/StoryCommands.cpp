@@ -397,14 +397,14 @@ void CmdSlap(int16_t, ScriptCommand&) {
     const char* name = SlapInsertionName(heroFacing, heroSpritesW != 0);
     if (!*name) return;
     RunInsertion(name, heroMirror, 1.0f);
-    SetVariableByName("SLAP", 1);
+    SetVariable(slapVarIndex, 1);
 }
 
 void CmdShoot(int16_t, ScriptCommand&) {
     const char* name = ShootInsertionName(heroFacing, heroSpritesW != 0, heroMirror);
     if (!*name) return;
     RunInsertion(name, 1, 1.0f);
-    SetVariableByName("SHOOT", 1);
+    SetVariable(shootVarIndex, 1);
 }
 
 void CmdSlapF(int16_t m, ScriptCommand& c) {
@@ -415,7 +415,7 @@ void CmdSlapF(int16_t m, ScriptCommand& c) {
     std::snprintf(name, sizeof name, "%s%d", base, int(c.a0));
     if (heroActionState == HERO_ACTION_IDLE || heroActionState == HERO_ACTION_REPEAT_SLAP) {
         RunInsertion(name, heroMirror, 1.0f);
-        SetVariableByName("SLAP", 1);
+        SetVariable(slapVarIndex, 1);
         if (c.a0 == 1) {
             heroActionState = HERO_ACTION_REPEAT_SLAP;
             return;
@@ -546,7 +546,7 @@ void CmdGameOver(int16_t, ScriptCommand&) {
             return;
     }
     if (scene != sceneScriptName) std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", scene);
-    if (last >= 0) SetVariableByName("LAST", uint16_t(last));
+    if (last >= 0) SetVariable(lastVarIndex, last);
     cursorHidden = 1;
     HideSprite(cursorLayer);
     RemoveElementSprites();

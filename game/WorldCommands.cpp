@@ -344,7 +344,10 @@ void CmdHide(int16_t, ScriptCommand& c) {
 }
 
 void CmdSetChkPrior(int16_t, ScriptCommand& c) {
-    if (ValidPerson(c.a1)) personCheckPriority[c.a1] = static_cast<uint8_t>(c.a0);
+    if (IsHero(c.a1))
+        heroCheckPriority = static_cast<uint8_t>(c.a0);
+    else if (ValidPerson(c.a1))
+        personCheckPriority[c.a1] = static_cast<uint8_t>(c.a0);
 }
 
 void CmdSetPerspY(int16_t, ScriptCommand& c) {

@@ -99,6 +99,19 @@ void Swing(int16_t& v, int16_t& dir, int16_t lo, int16_t hi) {
     }
 }
 
+// The look lens pulses between lo and hi and shows each end frame twice: it
+// turns only once it has gone past an end.
+void Pulse(int16_t& v, int16_t& dir, int16_t lo, int16_t hi) {
+    v = int16_t(v + dir);
+    if (v > hi) {
+        v = hi;
+        dir = -1;
+    } else if (v < lo) {
+        v = lo;
+        dir = 1;
+    }
+}
+
 // Hit, take and shoot: moves on `moving` steps of every `period` while
 // actionable or until back at rest.
 void AnimateFrames(bool actionable, int16_t last, int16_t rest, int32_t period, int32_t moving,
@@ -226,8 +239,8 @@ void UpdateCursorHotPoint() {
     hotPointX = int16_t(mx + ox);
     hotPointY = int16_t(my + oy);
     if (currentAction == MODE_LOOK) BuildLookCursor(mx, my);
-    SetVariableByName("MOUSEX", uint16_t(hotPointX));
-    SetVariableByName("MOUSEY", uint16_t(hotPointY));
+    SetVariable(mouseXVarIndex, hotPointX);
+    SetVariable(mouseYVarIndex, hotPointY);
 }
 
 void AnimateCursor() {
@@ -256,7 +269,7 @@ void AnimateCursor() {
     case MODE_LOOK:
         if (actionable) {
             ++cursorStepCounter;
-            if (cursorStepCounter % 2 == 0) Swing(lookFrame, lookDirection, 9, 13);
+            if (cursorStepCounter % 2 == 0) Pulse(lookFrame, lookDirection, 9, 13);
         } else {
             LeanWithMouse();
         }

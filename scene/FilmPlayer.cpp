@@ -306,9 +306,9 @@ void RunGlobalInsertion(const char* name, int16_t mirror, float scale) {
     const int16_t slot = insertionSectionCount;
     if (slot < 0 || slot >= MAX_INSERTION_SECTIONS) return;
     LoadGlobalInsertion(name);
+    // A section GLOBAL.ICS lacks has no lines: the insertion pass ends it at
+    // once, and a macro that waits for it goes on.
     const InsertionSection& s = insertionSections[slot];
-    // A section GLOBAL.ICS lacks has no lines: nothing to play.
-    if (s.lineCount <= 0) return;
     heroInsertionLine = s.firstLine;
     heroInsertionEnd = int16_t(s.firstLine + s.lineCount);
     heroInsertionIsScene = 0;

@@ -57,7 +57,8 @@ uint8_t steppingAside = 0;
 uint8_t walkAllowed = 1;
 ScrollWalkPoint scrollWalkPoints[2] = {{UNSET_SCROLL_POINT, UNSET_SCROLL_POINT}, {UNSET_SCROLL_POINT, UNSET_SCROLL_POINT}};
 EscapeCandidate escapeCandidates[4] = {};
-int32_t heroStepDelay = 5;
+int32_t heroStepDelay = INITIAL_HERO_STEP_DELAY;
+uint8_t heroCheckPriority = 1;
 HeroFlowHooks heroFlowHooks{};
 
 const HeroPose heroDirectionPoses[HERO_DIRECTIONS] = {{0, 1}, {3, 1}, {1, 1}, {4, -1}, {2, 1}, {4, 1}, {1, -1}, {3, -1}};
@@ -447,6 +448,7 @@ void ResetHeroForScene() {
     rotateAtPathPoints = 0;
     scrollWalkPoints[0] = scrollWalkPoints[1] = {UNSET_SCROLL_POINT, UNSET_SCROLL_POINT};
     walkPrevDistX = walkPrevDistY = NO_PREV_DISTANCE;
+    heroCheckPriority = 1;
 }
 
 void ResetHero() {
@@ -473,6 +475,6 @@ void ResetHero() {
     turnOwnerMacro = walkOwnerMacro = -1;
     turnOwnedByMacro = walkOwnedByMacro = 0;
     walkAllowed = 1;
-    heroStepDelay = 5;
+    heroStepDelay = INITIAL_HERO_STEP_DELAY;
     heroFlowHooks = HeroFlowHooks{};
 }

@@ -109,9 +109,13 @@ extern uint8_t walkAllowed;
 constexpr int16_t UNSET_SCROLL_POINT = -1000;
 extern ScrollWalkPoint scrollWalkPoints[2];
 extern EscapeCandidate escapeCandidates[4];
-// Base delay of the hero's animation frames in game-clock passes; an
-// interruption by a click sets it back to 5.
+// Base delay of the hero's animation frames in game-clock passes: 4 at the
+// start, 5 after an interruption by a click.
 extern int32_t heroStepDelay;
+constexpr int32_t INITIAL_HERO_STEP_DELAY = 4;
+// The hero's depth re-sort against the sprites it overlaps (SETCHKPRIOR NOLT);
+// on at every scene entry.
+extern uint8_t heroCheckPriority;
 
 // ---- Services of the game layer (bound by the game; null does nothing) ----
 struct HeroFlowHooks {

@@ -122,12 +122,13 @@ void LoadSceneInsertions(const char* fileName) {
 }
 
 void LoadGlobalInsertion(const char* name) {
-    if (!LoadSceneText(globalPak, "GLOBAL.ICS") || textLen == 0) return;
     InsertionSection& s = insertionSections[insertionSectionCount];
     CopyCut(s.name, name);
     UpperCaseInPlace(s.name);
     s.firstLine = insertionLineCount;
     s.lineCount = 0;
+    // Without the file the section has no lines either.
+    if (!LoadSceneText(globalPak, "GLOBAL.ICS") || textLen == 0) return;
     const std::string header = "[" + std::string(name) + "]";
     // A section the file does not hold gets no lines.
     if (!FindTextSection(header.c_str())) return;

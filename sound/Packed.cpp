@@ -79,7 +79,8 @@ bool ValidatePackedSoundHeader(const PackedSoundHeader& h, size_t bodyAvailable)
         }
         case CODEC_GSM_8:
         case CODEC_GSM_16:
-            return h.decodedLength == DecodedBytes(h);
+            // Whole blocks decode; the decoded length is trusted within them.
+            return true;
         default: return false;
     }
 }
@@ -167,7 +168,9 @@ bool UnpackSoundRecord(const uint8_t* source, size_t sourceSize, SampleRecord& o
     std::vector<uint8_t> img;
     if (playable) {
         img.resize(SAMPLE_HEADER_SIZE + static_cast<size_t>(DecodedBytes(h)));
-        const size_t n = UnpackSound(source, sourceSize, img.data(), img.size());
+        size_t n = UnpackSound(source, sourceSize, img.data(), img.size());
+        // A GSM sound is as long as its header says, within what its blocks gave.
+        if (h.codec == CODEC_GSM_16) n = std::min<size_t>(n, h.decodedLength);
         img.resize(SAMPLE_HEADER_SIZE + n);
     } else {
         // Silence of the length the record claims, within what the header says it decodes to.

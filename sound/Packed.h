@@ -34,9 +34,9 @@ void WritePackedSoundHeader(const PackedSoundHeader& h, uint8_t* p);
 
 // Whether the header describes a body that the decoders can take as it is:
 // known codec, step index 0..88, IMA lengths decoded = 4 x compressed in whole
-// words (mono) or groups (stereo), loop point inside the body on that grid,
-// GSM decoded length matching its whole blocks. bodyAvailable is the number
-// of body bytes that follow the header in the file.
+// words (mono) or groups (stereo), loop point inside the body on that grid;
+// GSM decodes its whole blocks whatever its decoded length says. bodyAvailable
+// is the number of body bytes that follow the header in the file.
 bool ValidatePackedSoundHeader(const PackedSoundHeader& h, size_t bodyAvailable);
 
 // A playable sound: 16-bit mono PCM at 22050 Hz. In files (.S16) and archive
@@ -67,7 +67,9 @@ size_t UnpackSound(const uint8_t* source, size_t sourceSize, uint8_t* destinatio
 // 0 when the image is too short for its headers.
 size_t UnpackedSize(const uint8_t* source, size_t sourceSize);
 
-// A packed scene sound or speech sample as a playable record. Codecs that do
+// A packed scene sound or speech sample as a playable record; a GSM sound
+// plays the header's decoded length, at most what its whole blocks give.
+// Codecs that do
 // not give 16-bit mono (unknown ones, IMA stereo, GSM to 8-bit) or a header
 // that does not validate give a silent body of the record's length (capped at
 // the decoded length the header claims). False only for an image too short to

@@ -98,6 +98,9 @@ TEST_F(TextTest, ReadWordU16ConvertsLikeAtoiToLow16Bits) {
         {"12abc", 12},   {"abc", 0},      {"70000", 4464},          {"-1", 0xFFFF},
         {"-5", 0xFFFB},  {"+7", 7},       {"1-2", 1},               {"-", 0},
         {"0032767", 32767}, {"1234567890123", static_cast<uint16_t>(1234567890123LL)},
+        // Longer words convert whole: the low 16 bits of the value.
+        {"12345678901234", 12274}, {"000000000000000000000000042", 42},
+        {"-0000000000000000000007", 65529}, {"99999999999999999999999", 65535},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -115,9 +118,6 @@ TEST_F(TextTest, ReadWordU16ConvertsLikeAtoiToLow16Bits) {
     uint16_t untouched = 77;
     EXPECT_FALSE(ReadWordU16(textBuffer, untouched));
     EXPECT_EQ(untouched, 77);
-
-    SetText("12345678901234");  // 14 characters
-    ExpectFatal([&] { ReadWordU16(textBuffer, untouched); });
 }
 
 TEST_F(TextTest, ReadWordFloatConvertsLikeAtofWithoutLocale) {
@@ -129,6 +129,9 @@ TEST_F(TextTest, ReadWordFloatConvertsLikeAtofWithoutLocale) {
         {"0.5", 0.5f}, {"-2.25", -2.25f}, {"1e3", 1000.0f}, {".5", 0.5f},     {"+1.5", 1.5f},
         {"3.7xyz", 3.7f}, {"abc", 0.0f},  {"7", 7.0f},      {"0.1", 0.1f},    {"-0.000001", -0.000001f},
         {"1e39", std::numeric_limits<float>::infinity()},
+        // Longer words convert whole.
+        {"0.12345678901234567", 0.12345678901234567f}, {"1.000000000000000e5", 100000.0f},
+        {"0000000000000000000000001.5", 1.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -137,9 +140,6 @@ TEST_F(TextTest, ReadWordFloatConvertsLikeAtofWithoutLocale) {
         EXPECT_TRUE(ReadWordFloat(textBuffer, v));
         EXPECT_EQ(v, c.value);
     }
-    SetText("0.12345678901234567");  // 19 characters
-    float v = 0;
-    ExpectFatal([&] { ReadWordFloat(textBuffer, v); });
 }
 
 TEST_F(TextTest, FindTextSectionIgnoresCaseAndNeverMatchesAPrefix) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,12 +10,14 @@
 #include "engine/Shell.h"
 #include "game/GameFlow.h"
 #include "game/HeroPass.h"
+#include "game/Passes.h"
 #include "scene/Actors.h"
 #include "scene/FilmPlayer.h"
 #include "scene/GameClock.h"
 #include "scene/Hero.h"
 #include "scene/HeroSprites.h"
 #include "scene/HotSpots.h"
+#include "scene/Insertions.h"
 #include "scene/Path.h"
 #include "scene/Persons.h"
 #include "scene/Portraits.h"
@@ -374,40 +377,48 @@ TEST_F(HeroPassTest, IdleAnimations) {
     EXPECT_EQ(idleFrames, 0u);
     worldFrozen.store(0);
 
-    // Turned away from the viewer: a turn to the front left first.
-    heroPlaced = 1;
-    PlaceHero(300, 300, DIR_L);
-    idleFrames = IDLE_FRAMES_LIMIT;
-    IdleStep();
-    EXPECT_EQ(heroTurning, 1);
-    EXPECT_EQ(DirectionOfPose(heroFacing, heroMirror), DIR_LD);
-    EXPECT_EQ(idleAnimationRunning, 0);
-    EXPECT_EQ(turnOwnedByMacro, 0) << "nobody waits for an idle turn";
-
-    // Facing the viewer: an idle insertion starts (GLOBAL.ICS is absent here,
-    // so it plays nothing and the flag falls at the next frame).
-    ResetHero();
-    heroTurning = 0;
-    PlaceHero(300, 300, DIR_D);
-    idleFrames = IDLE_FRAMES_LIMIT;
-    IdleStep();
-    EXPECT_EQ(idleAnimationRunning, 1);
-    EXPECT_EQ(idleFrames, IDLE_FRAMES_AFTER_START);
-    IdleStep();
-    EXPECT_EQ(idleAnimationRunning, 0);
-
-    // The W set turns from the front too, and to the right from the right.
-    heroSpritesW = 1;
+    // Every facing of the normal set has its idle insertion; the W set has
+    // one for the diagonal front only and first turns to the nearer one.
+    // (GLOBAL.ICS is absent here: the insertion has no lines, so the pass
+    // ends it at once.)
+    randomSource = [] { return int32_t(1); };  // odd: KLFR and 34PKL
     const struct {
-        int16_t direction, to;
-    } wCases[] = {{DIR_D, DIR_LD}, {DIR_U, DIR_LD}, {DIR_R, DIR_RD}, {DIR_RU, DIR_RD}};
-    for (const auto& c : wCases) {
+        uint8_t w;
+        int16_t direction;
+        int16_t turnTo;         // -1: no turn
+        const char* insertion;  // "" for none
+    } cases[] = {
+        {0, DIR_D, -1, "KLFR"},   {0, DIR_LD, -1, "34PKL"}, {0, DIR_L, -1, "KLPRO"}, {0, DIR_LU, -1, "34TKL"},
+        {0, DIR_U, -1, "KLTYL"},  {0, DIR_RU, -1, "34TKL"}, {0, DIR_R, -1, "KLPRO"}, {0, DIR_RD, -1, "34PKL"},
+        {1, DIR_D, DIR_LD, ""},   {1, DIR_LD, -1, "MOW34"}, {1, DIR_L, DIR_LD, ""},  {1, DIR_LU, DIR_LD, ""},
+        {1, DIR_U, DIR_LD, ""},   {1, DIR_RU, DIR_RD, ""},  {1, DIR_R, DIR_RD, ""},  {1, DIR_RD, -1, "MOW34"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "W " << int(c.w) << " direction " << c.direction);
         ResetHero();
+        ResetSceneFilmPlayer();
+        std::snprintf(insertionSections[insertionSectionCount].name, sizeof insertionSections[0].name, "-");
+        heroSpritesW = c.w;
         heroPlaced = 1;
         PlaceHero(300, 300, c.direction);
         idleFrames = IDLE_FRAMES_LIMIT + 1;
         IdleStep();
-        EXPECT_EQ(DirectionOfPose(heroFacing, heroMirror), c.to) << c.direction;
+        if (c.turnTo >= 0) {
+            EXPECT_EQ(heroTurning, 1);
+            EXPECT_EQ(DirectionOfPose(heroFacing, heroMirror), c.turnTo);
+            EXPECT_EQ(idleAnimationRunning, 0);
+            EXPECT_EQ(turnOwnedByMacro, 0) << "nobody waits for an idle turn";
+            continue;
+        }
+        EXPECT_EQ(heroTurning, 0);
+        EXPECT_EQ(idleAnimationRunning, 1);
+        EXPECT_EQ(idleFrames, IDLE_FRAMES_AFTER_START);
+        EXPECT_EQ(heroInsertionRunning, 1);
+        EXPECT_STREQ(insertionSections[insertionSectionCount].name, c.insertion);
+        heroStepCountdown.store(0);
+        HeroInsertionPass();
+        IdleStep();
+        EXPECT_EQ(idleAnimationRunning, 0);
     }
     heroSpritesW = 0;
 

@@ -17,7 +17,9 @@
 #include "scene/HeroSprites.h"
 #include "scene/SceneFixture.h"
 #include "script/AnimaState.h"
+#include "script/Executor.h"
 #include "script/Runtime.h"
+#include "script/Variables.h"
 #include "support/DisplayFixture.h"
 
 namespace {
@@ -341,6 +343,45 @@ TEST_F(PassesTest, SceneInsertionPlaysItsLinesAndReleasesItsMacroOnce) {
     EXPECT_EQ(macroRunning[OWNER], 0);
 }
 
+// The hero's frame over a person who stands lower on the screen: the hero
+// goes behind the person, unless SETCHKPRIOR NOLT 0 turned the re-sort off.
+TEST_F(PassesTest, HeroFrameGoesBehindALowerPersonWhenReSortingIsOn) {
+    nbtools::PersonDef guard;
+    guard.name = "GUARD";
+    guard.framesPerDirection = 1;
+    guard.scaledUnits = 200;
+    guard.directions = {{0, {{"G0.PBM", 10, 20, 20}}}};
+    nbtools::InsertionDef wave{"WAVE", {{{}, "W1.PBM", {10, 20, 30, 1000, 0, 1000, 0}}}};
+    for (uint8_t check : {1, 0}) {
+        SCOPED_TRACE(int(check));
+        OpenScene({Text("SC.PCS", nbtools::PcsText({guard})), Text("SC.ICS", nbtools::IcsText({wave})),
+                   {"G0.PBM", nbtools::SolidPbm(20, 20, 1, 0x1234)}, {"W1.PBM", nbtools::SolidPbm(40, 40, 1, 0x1111)}});
+        LoadScenePersons("SC.PCS");
+        LoadSceneInsertions("SC.ICS");
+        AddSceneActorSprites();
+        personFullScale[0] = 1;
+        personX[0] = 300;
+        personY[0] = 420;
+        PersonWalkPass();
+        heroCheckPriority = check;
+        heroX = 300;
+        heroY = 400;
+        heroScale = 1.0f;
+        ASSERT_EQ(SetInsertionRange(0, "WAVE", OWNER, 1), 1);
+        heroInsertionIsScene = heroInsertionMirror = heroInsertionRunning = 1;
+        heroStepCountdown.store(0);
+        ASSERT_GT(FindSprite(heroSprite), FindSprite(personSprite[0]));
+        HeroInsertionPass();
+        if (check)
+            EXPECT_LT(FindSprite(heroSprite), FindSprite(personSprite[0]));
+        else
+            EXPECT_GT(FindSprite(heroSprite), FindSprite(personSprite[0]));
+        DropSceneActorSprites();
+        FreePersons();
+        CloseScene();
+    }
+}
+
 TEST_F(PassesTest, GlobalInsertionEndStartsTheFightEndingByFacing) {
     std::vector<nbtools::InsertionDef> sections;
     for (const char* n : {"BOPRO1", "BO34P1", "BO34T1"}) sections.push_back({n, {{{}, "F.PBM", {}}}});
@@ -362,7 +403,11 @@ TEST_F(PassesTest, GlobalInsertionEndStartsTheFightEndingByFacing) {
         EXPECT_EQ(heroInsertionRunning, c.ending ? 1 : 0) << c.facing;
         if (c.ending) EXPECT_STREQ(insertionSections[insertionSectionCount].name, c.ending);
     }
-    // Any other state ends the action.
+    // Any other state ends the action, and SLAP and SHOOT fall back to 0.
+    slapVarIndex = 3;
+    shootVarIndex = 4;
+    SetVariable(slapVarIndex, 1);
+    SetVariable(shootVarIndex, 1);
     heroActionState = HERO_ACTION_RUNNING;
     heroInsertionRunning = 1;
     heroInsertionIsScene = 0;
@@ -371,6 +416,44 @@ TEST_F(PassesTest, GlobalInsertionEndStartsTheFightEndingByFacing) {
     HeroInsertionPass();
     EXPECT_EQ(heroActionState, HERO_ACTION_ENDED);
     EXPECT_EQ(heroInsertionIsScene, 1);
+    EXPECT_EQ(GetVariable(3), 0);
+    EXPECT_EQ(GetVariable(4), 0);
+    ResetVariables();
+}
+
+// PICKUP waits for its global insertion; a section GLOBAL.ICS lacks plays
+// nothing and lets the macro go on at the next pass, as an ended one does.
+TEST_F(PassesTest, WaitingActionWithoutItsGlobalSectionGoesOn) {
+    nbtools::InsertionDef other{"KLFR", {{{}, "K1.PBM", {}}}};
+    OpenScene({Text("GLOBAL.ICS", nbtools::IcsText({other}))}, true);
+    ResetStoryCommands();
+    AddSceneActorSprites();  // binds the game's global insertion
+    ResetCommandHandlers();
+    RegisterStoryCommands();
+    constexpr int16_t M = 0;
+    macroCount = 1;
+    macros[M] = Macro{};
+    macros[M].active = 1;
+    ScriptCommand pickup{};
+    pickup.opcode = 144;
+    pickup.a0 = 1;
+    auto run = [&] {
+        macros[M].pc = 10;
+        commandHandlers[pickup.opcode](M, pickup);
+        return macros[M].pc == 9;  // waits in place
+    };
+    heroFacing = 0;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(heroActionState, HERO_ACTION_RUNNING);
+    EXPECT_EQ(heroInsertionRunning, 1);
+    heroStepCountdown.store(0);
+    HeroInsertionPass();
+    EXPECT_EQ(heroInsertionRunning, 0);
+    EXPECT_FALSE(run()) << "the macro goes on";
+    EXPECT_EQ(heroActionState, HERO_ACTION_IDLE);
+    ResetCommandHandlers();
+    ResetStoryCommands();
+    macroCount = 0;
 }
 
 TEST_F(PassesTest, PersonInsertionRunsToItsEnd) {

@@ -58,10 +58,16 @@ protected:
         RegisterSceneCycleCommands();
         RegisterStoryCommands();
         ResetVariables();
-        const char* names[] = {"GUN", "LAST", "RAND", "SLAP", "SHOOT"};
-        for (int i = 0; i < 5; ++i) std::snprintf(gameVariableNames[i], sizeof gameVariableNames[i], "%s", names[i]);
-        gameVariableCount = 5;
+        // SLAP, SHOOT and LAST twice: the engine writes the copy of the
+        // special index, the last one, as the variable loader finds it.
+        const char* names[] = {"GUN", "LAST", "RAND", "SLAP", "SHOOT", "SLAP", "SHOOT", "LAST"};
+        for (int i = 0; i < 8; ++i) std::snprintf(gameVariableNames[i], sizeof gameVariableNames[i], "%s", names[i]);
+        gameVariableCount = 8;
+        gunVarIndex = 0;
         randVarIndex = 2;
+        slapVarIndex = 5;
+        shootVarIndex = 6;
+        lastVarIndex = 7;
         storyServices.runGlobalInsertion = RecordInsertion;
         storyServices.gameOverMenu = FakeGameOverMenu;
         insertions.clear();
@@ -400,6 +406,7 @@ TEST_F(StoryCommandsTest, WaitingActionsRunTheirInsertionAndGoOnWhenItEnds) {
     EXPECT_FALSE(Run(Cmd(114)));
     EXPECT_EQ(insertions.back(), "SPSTL 1 1.000");
     EXPECT_EQ(GetVariableByName("SHOOT"), 1);
+    EXPECT_EQ(GetVariable(4), 0) << "the first SHOOT is not the special one";
     // SHOOTF with an argument beyond 1 starts nothing and does not wait.
     EXPECT_FALSE(Run(Cmd(147, 2)));
     EXPECT_EQ(heroActionState, HERO_ACTION_IDLE);
@@ -417,6 +424,7 @@ TEST_F(StoryCommandsTest, SlapOneRepeatsUntilSlapZero) {
     EXPECT_EQ(heroActionState, HERO_ACTION_REPEAT_SLAP);
     EXPECT_EQ(insertions.back(), "BO34P1 -1 1.000");
     EXPECT_EQ(GetVariableByName("SLAP"), 1);
+    EXPECT_EQ(GetVariable(3), 0) << "the first SLAP is not the special one";
     // Other commands go on meanwhile; SLAPF 0 starts from the repeating state and waits.
     EXPECT_TRUE(Run(Cmd(148, 0)));
     EXPECT_EQ(insertions.back(), "BO34P0 -1 1.000");
@@ -509,7 +517,6 @@ TEST_F(StoryCommandsTest, CursorAndHeldItemCommands) {
 }
 
 TEST_F(StoryCommandsTest, GameOverChoicesChangeTheScene) {
-    std::snprintf(gameVariableNames[1], sizeof gameVariableNames[1], "LAST");
     struct Case {
         int answer;
         const char* scene;
@@ -519,13 +526,14 @@ TEST_F(StoryCommandsTest, GameOverChoicesChangeTheScene) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "SC007.CCG");
-        SetVariableByName("LAST", 0);
+        SetVariable(lastVarIndex, 0);
         sceneChangePending = 0;
         restoreHeroPosition = 1;
         menuAnswer = c.answer;
         Run(Cmd(75));
         EXPECT_STREQ(sceneScriptName, c.scene);
         EXPECT_EQ(GetVariableByName("LAST"), c.last);
+        EXPECT_EQ(GetVariable(1), 0) << "the first LAST is not the special one";
         EXPECT_EQ(sceneChangePending, c.answer != 0 ? 1 : 0);
         EXPECT_EQ(restoreHeroPosition, 1);
     }

@@ -206,10 +206,12 @@ TEST_F(FilmPlayerTest, GlobalInsertionBecomesTheHerosInsertion) {
     EXPECT_STREQ(insertionLines[heroInsertionLine].frameName, "K1.PBM");
     EXPECT_EQ(heroStepCountdown.load(), 4);
 
-    // A section GLOBAL.ICS lacks starts nothing.
+    // A section GLOBAL.ICS lacks runs without lines: the insertion pass ends
+    // it at once, as any other that has played its last line.
     ResetSceneFilmPlayer();
     RunGlobalInsertion("NONE", 1, 1.0f);
-    EXPECT_EQ(heroInsertionRunning, 0);
+    EXPECT_EQ(heroInsertionRunning, 1);
+    EXPECT_EQ(heroInsertionEnd, heroInsertionLine);
 }
 
 }  // namespace

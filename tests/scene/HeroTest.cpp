@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -413,22 +414,24 @@ TEST_F(HeroTest, PathWalkFromOffTheFloor) {
 }
 
 TEST_F(HeroTest, PathWalkWhoseFirstLegIsAlreadyReached) {
-    AddRect(0, 0, 170, 40);
-    AddRect(150, 20, 200, 200);
-    // The path's first corner lies within the tolerance of the hero: the
-    // second leg starts at once.
-    PlaceHero(20, 20, DIR_D);
-    ASSERT_TRUE(FindPath(MakePoint(20, 20), MakePoint(180, 180)));
-    PlanPath(1);
-    ASSERT_GE(pathPointCount, 3);
-    const PathPoint first = pathPoints[1];
-    PlaceHero(float(first.x) - 3.0f, float(first.y), DIR_D);
-    WalkHeroWithPath(180, 180);
-    if (pathPointCount >= 3 && pathPoints[1].x == first.x && pathPoints[1].y == first.y) {
-        EXPECT_EQ(pathLegIndex, 2);
-        EXPECT_EQ(nextLegPending, 0);
-        EXPECT_EQ(heroTargetX, pathPoints[2].x);
-    }
+    AddRect(100, 100, 400, 300);
+    // A few pixels beside the floor: the path starts at the hero, its first
+    // point is the nearest walkable one, within the no-walk tolerance, so
+    // the hero is put there and the second leg starts at once.
+    PlaceHero(97, 200, DIR_D);
+    WalkHeroWithPath(300, 200);
+    EXPECT_EQ(pathFromNearestPoint, 1);
+    ASSERT_EQ(pathPointCount, 3);
+    EXPECT_EQ(pathPoints[0].x, 97);
+    EXPECT_LT(std::abs(pathPoints[1].x - 97), 15);
+    EXPECT_LT(std::abs(pathPoints[1].y - 200), 6);
+    EXPECT_EQ(pathLegIndex, 2);
+    EXPECT_EQ(nextLegPending, 0);
+    EXPECT_EQ(heroX, float(pathPoints[1].x));
+    EXPECT_EQ(heroY, float(pathPoints[1].y));
+    EXPECT_EQ(heroTargetX, 300);
+    EXPECT_EQ(heroTargetY, 200);
+    EXPECT_EQ(heroWalking, 1);
 }
 
 TEST_F(HeroTest, SortEscapePointsLargestFirstAndStable) {
@@ -589,6 +592,7 @@ TEST_F(HeroTest, SceneEntryValues) {
     heroPlaced = heroWalking = heroTurning = nextLegPending = steppingAside = rotateAtPathPoints = 1;
     forcedWalkDirection = 1;
     scrollWalkPoints[1] = {5, 5};
+    heroCheckPriority = 0;  // SETCHKPRIOR NOLT 0 in the scene before
     ResetHeroForScene();
     EXPECT_EQ(walkSpeed, 12);
     EXPECT_EQ(facingAngleLimits[0], 22);
@@ -597,6 +601,7 @@ TEST_F(HeroTest, SceneEntryValues) {
     EXPECT_EQ(forcedWalkDirection, 0);
     EXPECT_EQ(scrollWalkPoints[1].x, UNSET_SCROLL_POINT);
     EXPECT_EQ(walkPrevDistX, NO_PREV_DISTANCE);
+    EXPECT_EQ(heroCheckPriority, 1);
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ protected:
         SetName(gameVariableNames[0], "MOUSEX");
         SetName(gameVariableNames[1], "MOUSEY");
         gameVariableCount = 2;
+        mouseXVarIndex = 0;
+        mouseYVarIndex = 1;
         ResetRuntime();
         ResetCommandHandlers();
         RegisterCommandHandler(OP_CURSORAS, TraceCommand);
@@ -477,6 +479,15 @@ TEST_F(HotSpotsTest, HotPointOffsetsByMode) {
     mouseX.store(10);
     UpdateCursorHotPoint();
     EXPECT_EQ(hotPointX, 300);
+
+    // A file without MOUSEX: the x copy goes to variable 499.
+    cursorZooming = 0;
+    mouseXVarIndex = SPARE_VARIABLE;
+    Act(MODE_SHOOT);
+    mouseX.store(123);
+    UpdateCursorHotPoint();
+    EXPECT_EQ(GetVariable(SPARE_VARIABLE), 123);
+    EXPECT_EQ(GetVariableByName("MOUSEX"), 300) << "left as it was";
 }
 
 TEST_F(HotSpotsTest, LookLensShowsTheSceneUnderTheMaskAndStaysInsideIt) {
@@ -566,6 +577,19 @@ TEST_F(HotSpotsTest, WalkArrowLeansWithTheMouseAndSwingsWhenActionable) {
     std::vector<int> swing;
     for (int i = 0; i < 12; ++i) swing.push_back(step());
     EXPECT_EQ(swing, (std::vector<int>{4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
+TEST_F(HotSpotsTest, LookLensPulsesAndShowsEachEndFrameTwice) {
+    Act(MODE_LOOK);
+    ResetCursorAnimation();
+    cursorInactive = 0;
+    std::vector<int> frames;
+    for (int i = 0; i < 22; ++i) {
+        cursorCountdown.store(0);
+        AnimateCursor();
+        if (i % 2 == 1) frames.push_back(lookFrame);  // it moves every second step
+    }
+    EXPECT_EQ(frames, (std::vector<int>{10, 11, 12, 13, 13, 12, 11, 10, 9, 9, 10}));
 }
 
 TEST_F(HotSpotsTest, DrawCursorCentresThePictureAndZoomsAtAModeChange) {

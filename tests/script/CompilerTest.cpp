@@ -80,6 +80,9 @@ TEST_F(CompilerTest, SpecialReaders) {
         {"PINAREA KOWAL LEWO 0 COUNT", "0 123 PINAREA name1=COUNT name2= a=0,1,1,0,0,0,0 value=0 option=-"},
         // EXTRA and NULL.
         {"SHOWSHADOW EXTRA 1 2 0.5", "0 155 SHOWSHADOW name1=EXTRA name2= a=-1,1,2,0,0,0,0 value=0.5 option=-"},
+        // A real of any length.
+        {"SHOWSHADOW EXTRA 1 2 0.500000000000000000001",
+         "0 155 SHOWSHADOW name1=EXTRA name2= a=-1,1,2,0,0,0,0 value=0.5 option=-"},
         {"HIDESHADOW BABA", "0 157 HIDESHADOW name1=BABA name2= a=1,0,0,0,0,0,0 value=0 option=-"},
         {"ANIMASHADOW OGIEN KOWAL NULL 4",
          "0 142 ANIMASHADOW name1=NULL name2= a=1,0,-1,4,0,0,0 value=0 option=-"},

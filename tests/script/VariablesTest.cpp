@@ -56,9 +56,10 @@ protected:
 };
 
 TEST_F(VariablesTest, NamesValuesDuplicatesAndSpecialIndices) {
-    UseFile(REQUIRED + "FLAG 7\r\nCOUNT -5 FLAG 9\tBIG 70000 NOLTX 3 GUN 0 Flag 11");
+    UseFile(REQUIRED + "FLAG 7\r\nCOUNT -5 FLAG 9\tBIG 70000 NOLTX 3 GUN 0 Flag 11 LONG 000000000000000000000012");
     LoadVariables();
-    EXPECT_EQ(gameVariableCount, 13);
+    EXPECT_EQ(gameVariableCount, 14);
+    EXPECT_EQ(GetVariableByName("LONG"), 12);  // a number word of any length
     EXPECT_STREQ(gameVariableNames[6], "FLAG");
 
     EXPECT_EQ(GetVariableByName("FLAG"), 9);  // the last of the name
@@ -120,7 +121,6 @@ TEST_F(VariablesTest, BadFilesAreFatalDataErrors) {
         {pairs501, true},
         {"LAST 0 RAND 0 MENU 0 SHOOT 0 SLAP 0", true},  // no GUN
         {"GUN 1 LAST 0 RAND 0 MENU 0 SHOOT 0", true},   // no SLAP
-        {REQUIRED + "X 12345678901234", true},          // a number past the reader's limit
         {"", true},
     };
     for (const Case& c : cases) {

@@ -71,7 +71,8 @@ TEST(PackedSound, ValidationOfTheHeader) {
         {"loop at end", [&] { auto h = ima; h.loopPoint = 400; return h; }(), 400, true},
         {"stereo grid", [&] { auto h = ima; h.codec = CODEC_IMA_STEREO; return h; }(), 400, false},
         {"good gsm", gsm, 131, true},
-        {"gsm decoded wrong", [&] { auto h = gsm; h.decodedLength = 1300; return h; }(), 130, false},
+        {"gsm decoded length trusted", [&] { auto h = gsm; h.decodedLength = 1000; return h; }(), 130, true},
+        {"gsm body cut", gsm, 129, false},
         {"gsm 8-bit", [&] { auto h = gsm; h.codec = CODEC_GSM_8; h.decodedLength = 640; return h; }(), 130, true},
         {"unknown codec", [&] { auto h = ima; h.codec = 0x31; return h; }(), 400, false},
     };
@@ -147,17 +148,37 @@ TEST(PackedSound, BadImagesDecodeSilenceWithinTheirSizes) {
     EXPECT_EQ(UnpackedSize(good.data(), 30), 0u);
 }
 
+// Whole blocks decode; the header's decoded length, bounded by them, and the
+// record's own length say how much plays.
 TEST(PackedSound, GsmRecordDecodesThroughTheSixteenBitForm) {
     std::mt19937 rng(3);
     std::vector<uint8_t> body(65 * 4);
     for (auto& b : body) b = static_cast<uint8_t>(rng());
-    const auto img = nbtools::MakePackedGsm(body, CODEC_GSM_16, 2000);
-    SampleRecord rec;
-    ASSERT_TRUE(UnpackSoundRecord(img.data(), img.size(), rec));
-    EXPECT_EQ(rec.length, 2000u);
     std::vector<uint8_t> ref(4 * 640);
     ASSERT_EQ(GsmDecode16(body.data(), body.size(), ref.data()), ref.size());
-    EXPECT_TRUE(std::equal(rec.body.begin(), rec.body.end(), ref.begin()));
+    struct Case {
+        uint32_t decoded;  // the packed header's decoded length
+        int64_t record;    // the record header's length
+        uint32_t plays;
+    } cases[] = {
+        {2560, 2000, 2000},  // the blocks' length in the header, the line's in the record
+        {2000, 2000, 2000},  // the line's length in both
+        {2000, 2560, 2000},
+        {1000, 2560, 1000},
+        {9000, 9000, 2560},  // no more than the blocks give
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.decoded << " " << c.record);
+        auto img = nbtools::MakePackedGsm(body, CODEC_GSM_16, c.record);
+        PackedSoundHeader h = ReadPackedSoundHeader(img.data());
+        h.decodedLength = c.decoded;
+        WritePackedSoundHeader(h, img.data());
+        SampleRecord rec;
+        ASSERT_TRUE(UnpackSoundRecord(img.data(), img.size(), rec));
+        EXPECT_EQ(rec.length, c.plays);
+        ASSERT_EQ(rec.body.size(), c.plays);
+        EXPECT_TRUE(std::equal(rec.body.begin(), rec.body.end(), ref.begin()));
+    }
 }
 
 TEST(PackedSound, SampleRecordLengthAndLoopStayInsideTheBody) {

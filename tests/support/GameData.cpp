@@ -146,15 +146,17 @@ std::vector<SceneFiles> TestScenes() {
     return out;
 }
 
-bool WriteGameData(const std::string& dir, const std::vector<SceneFiles>& scenes) {
+const char* const TEST_VARIABLES =
+    "GUN 0 LAST 0 RAND 0 MENU 1 SHOOT 0 SLAP 0 MARZECZY 1 NOLTISWOJ 0 NOLTISMENU 0 PREVAR 0 INITVAR 0 GOFLAG 0 "
+    "CO10COUNT 0 VISITS 0\n";
+
+bool WriteGameData(const std::string& dir, const std::vector<SceneFiles>& scenes, const std::string& variables) {
     for (const char* sub : {"RESOURCE", "ACTION", "DATA", "SAVEGAME", "MUSIC", "MOVIES"})
         mkdir((dir + sub).c_str(), 0755);
     std::vector<nbtools::PakMember> resource;
     for (const ResourceName& r : StartupResourceNames()) {
         if (r.name == "VARIABLE.ALL") {
-            resource.push_back({r.name, nbtools::BytesOf("GUN 0 LAST 0 RAND 0 MENU 1 SHOOT 0 SLAP 0 MARZECZY 1 "
-                                                          "NOLTISWOJ 0 NOLTISMENU 0 PREVAR 0 INITVAR 0 GOFLAG 0 "
-                                                          "CO10COUNT 0 VISITS 0\n")});
+            resource.push_back({r.name, nbtools::BytesOf(variables)});
         } else if (r.name == "ELEM.LST") {
             resource.push_back({r.name, nbtools::BytesOf("x Klucz KLUCZ\n")});
         } else if (r.name == "BELKA.BM") {

@@ -33,7 +33,11 @@ uint16_t SceneBackgroundPixel(int scene, int x, int y);
 // GOFLAG is 1 (SC001) or 2 (SC002).
 std::vector<SceneFiles> TestScenes();
 
+// The VARIABLE.ALL that WriteGameData writes unless given another.
+extern const char* const TEST_VARIABLES;
+
 // Writes the whole data set below dir (which ends with '/').
-bool WriteGameData(const std::string& dir, const std::vector<SceneFiles>& scenes);
+bool WriteGameData(const std::string& dir, const std::vector<SceneFiles>& scenes,
+                   const std::string& variables = TEST_VARIABLES);
 
 }  // namespace testsupport
