@@ -101,7 +101,8 @@ void CtrlYStep() {
 
 // ---- Step 8 ----
 void QuickSaveStep() {
-    if (!Pressed(SCAN_F5) || captionStripUp) return;
+    if (!Pressed(SCAN_F5)) return;
+    // Every press saves; a caption still fading starts again.
     quickCaptionShown = 1;
     ShowQuickCaption(quickSavePrefix, 460);
     char name[260];
@@ -147,6 +148,7 @@ void QuitStep() {
     const uint8_t scrolling = edgeScrolling.load();
     scrollDirection.store(0);
     ToggleEffectChannelsPause();
+    menuCursorMode = 1;
     currentAction = 0;
     worldFrozen.store(1);
     screenUpdateEnabled.store(1);
@@ -163,6 +165,7 @@ void QuitStep() {
     HideSprite(cursorLayer);
     savedAction = action;
     SetActionVerb(action);
+    menuCursorMode = 0;
     ToggleEffectChannelsPause();
     if (quitToClosingScene && quitConfirmed) {
         ScrollHomeAndWait();
@@ -179,7 +182,7 @@ void QuitStep() {
 
 bool DialogKeysAllowed(bool checkMenuAfterFilm) {
     return !actionPanelOpen && !PortraitShown() && (!checkMenuAfterFilm || !menuAfterFilm) &&
-           GetVariableByName("MENU") != 0 && !edgeScrolling.load() && !captionStripUp && !AnyMacroTookItem();
+           GetVariable(menuVarIndex) != 0 && !edgeScrolling.load() && !captionStripUp && !AnyMacroTookItem();
 }
 
 // ---- Step 12 ----
@@ -258,7 +261,7 @@ void ClickDispatchStep(bool panelWasOpen) {
     if (!inputLockedByMacro) {
         // A click on "WALKAREA" belongs to that area: no sprite test, no walk.
         if (!ClickArea(hotPointX, hotPointY) && !walkRequested && !ClickSprite() && walkAllowed &&
-            FindWalkTriangle(hotPointX, hotPointY, 0) >= 0 && currentAction == 0 && !dialogActive)
+            FindWalkTriangle(hotPointX, hotPointY, 0) != 0 && currentAction == 0 && !dialogActive)
             WalkToHotPoint();
     }
     if (defaultRemarkPending && !itemMacroStarted) {

@@ -736,7 +736,7 @@ int InventoryCellAt(int32_t mx, int32_t my) {
 }
 
 bool InventoryScreenAllowed() {
-    return !actionPanelOpen && !PortraitShown() && GetVariableByName("MENU") != 0 && pointerActive &&
+    return !actionPanelOpen && !PortraitShown() && GetVariable(menuVarIndex) != 0 && pointerActive &&
            !edgeScrolling.load() && !captionStripUp && !AnyMacroTookItem();
 }
 

@@ -83,6 +83,7 @@ void SetUpGame() {
     std::snprintf(musicTrackName, MUSIC_NAME_SIZE, "%s", "TR202-22.PMS");
     ResetCursorAnimation();
     CreateInterfaceSprites();
+    CreatePortraitSprites();
     currentAction = 0;
     savedAction = 0;
     ClearInventory();
@@ -100,7 +101,7 @@ void SetUpGame() {
         UseGunActionSet();
         SetVariableByName("GUN", 1);
     }
-    SetVariableByName("LAST", 33);
+    SetVariable(lastVarIndex, 33);
 }
 
 // The hero's walk and turn values and the hero pass, per scene; the scroll
@@ -136,7 +137,9 @@ void ResetForScene() {
     captionState = captionStripUp = 0;
     for (int c = 1; c <= 4; ++c) channelLocked[c] = channelSpeech[c] = 0;
     for (auto& c : personInsertionCountdown) c.store(0);
-    SetVariableByName("MENU", 1);
+    SetVariable(menuVarIndex, 1);
+    // The first step of a scene plays KROK2.
+    footstepToggle = 0;
     ParkInterfaceSprites();
 }
 
@@ -257,6 +260,7 @@ void EndGame() {
     maxScrollX.store(SCENE_MAX_SCROLL);
     sceneBackdropReady.store(0);
     RemoveInterfaceSprites();
+    RemovePortraitSprites();
     if (gameOver) {
         StopMusic();
         CloseAllPaks();
@@ -354,7 +358,7 @@ void EnterScene() {
         savedAction = currentAction = 0;
         SetActionVerb(0);
     }
-    if (SceneIs("SC000C.CCG") || SceneIs("SC002.CCG") || (SceneIs("SC005B.CCG") && GetVariableByName("LAST") == 0))
+    if (SceneIs("SC000C.CCG") || SceneIs("SC002.CCG") || (SceneIs("SC005B.CCG") && GetVariable(lastVarIndex) == 0))
         saveAllowed = 0;
     // 10.
     if (restoreHeroPosition && !noControlScene) RestoreHero();

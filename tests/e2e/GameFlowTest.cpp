@@ -30,10 +30,14 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "scene/GameClock.h"
+#include "scene/Hero.h"
+#include "scene/HotSpots.h"
 #include "scene/Refresh.h"
 #include "scene/Scene.h"
+#include "scene/Talk.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
+#include "sound/Effects.h"
 #include "support/GameData.h"
 #include "support/IoRecorder.h"
 #include "support/SessionDriver.h"
@@ -147,6 +151,44 @@ TEST_F(GameFlowTest, RunsTheFirstSceneChangesSceneByScriptAndComesBack) {
         }),
     });
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors, the first: " << io_.calls[0].name;
+}
+
+// The engine writes its special variables through the indices the loader
+// found (the last of a name): MENU is there twice, MOUSEX is missing, so the
+// pointer's x goes to variable 499. A scene entry turns the footsteps back
+// to KROK2 first, and the hero steps at the start delay until a click. The
+// portrait panels live from the game's start to its end.
+TEST_F(GameFlowTest, SceneEntryWritesTheSpecialVariablesAndStartsTheFootstepsAnew) {
+    ASSERT_TRUE(testsupport::WriteGameData(root_, testsupport::TestScenes(),
+                                           "GUN 0 LAST 0 RAND 0 MENU 0 SHOOT 0 SLAP 0 MENU 0 MOUSEY 0 MARZECZY 1 "
+                                           "NOLTISWOJ 0 NOLTISMENU 0 PREVAR 0 INITVAR 0 GOFLAG 0 CO10COUNT 0 "
+                                           "VISITS 0\n"));
+    Play({
+        Frames(10),
+        Do([] {
+            ASSERT_EQ(menuVarIndex, 6);
+            EXPECT_EQ(GetVariable(menuVarIndex), 1);
+            EXPECT_EQ(GetVariable(3), 0) << "the first MENU is a script's own";
+            EXPECT_EQ(mouseXVarIndex, SPARE_VARIABLE);
+            EXPECT_EQ(GetVariable(SPARE_VARIABLE), hotPointX);
+            EXPECT_EQ(heroStepDelay, INITIAL_HERO_STEP_DELAY);
+            // The two portrait panels are sprites of the whole game.
+            EXPECT_GE(FindSprite(leftPanelSprite), 0);
+            EXPECT_GE(FindSprite(rightPanelSprite), 0);
+            SetVariable(menuVarIndex, 0);
+            footstepToggle = 1;  // the last step of the scene played KROK2
+            SetVariableByName("GOFLAG", 1);
+        }),
+        [] { return std::strcmp(sceneScriptName, "SC002.CCG") == 0; },
+        Frames(2),
+        Do([] {
+            EXPECT_EQ(GetVariable(menuVarIndex), 1);
+            EXPECT_EQ(footstepToggle, 0);
+        }),
+    });
+    // The end of the game removes them with the other interface sprites.
+    EXPECT_EQ(leftPanelSprite, NO_SPRITE);
+    EXPECT_EQ(rightPanelSprite, NO_SPRITE);
 }
 
 TEST_F(GameFlowTest, SecondGameOfARunReadsNoFirstGameMemberAgain) {

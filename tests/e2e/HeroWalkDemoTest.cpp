@@ -11,8 +11,10 @@
 
 #include "engine/Screen.h"
 #include "engine/Shell.h"
+#include "engine/Sprites.h"
 #include "game/GameFlow.h"
 #include "platform/Window.h"
+#include "scene/Areas.h"
 #include "scene/Cursor.h"
 #include "scene/Hero.h"
 #include "scene/HotSpots.h"
@@ -108,6 +110,57 @@ TEST_F(HeroWalkDemoTest, ClickOnTheFloorWalksTheHeroThereAndTheViewFollows) {
             EXPECT_GT(sceneScrollX.load(), scrollBefore);
             EXPECT_EQ(viewX.load(), int32_t(sceneScrollX.load()));
             (void)startY;
+        }),
+    });
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
+// A point of the view that no walk triangle, no area and no sprite but the
+// pointer's covers: the sky or a wall of the courtyard.
+bool OffTheFloor(int32_t x, int32_t y) {
+    if (FindWalkTriangle(x, y, 0) != 0) return false;
+    for (int16_t a = 0; a <= sceneAreaLastIndex; ++a)
+        if (IsPointInSceneArea(a, int16_t(x), int16_t(y))) return false;
+    for (int16_t i = 0; i < spriteCount; ++i) {
+        const Sprite& s = sprites[i];
+        if (s.visible && s.id != cursorLayer && x >= s.x && x < s.x + s.w && y >= s.y && y < s.y + s.h) return false;
+    }
+    return true;
+}
+
+TEST_F(HeroWalkDemoTest, ClickOffTheFloorDoesNotWalk) {
+    Aim aim;
+    int32_t targetX = -1, targetY = -1;
+    float startX = 0, startY = 0;
+    Play({
+        Frames(10),
+        Do([] { Post(platform::MsgKind::MouseMove, 300, 300); }),
+        Frames(3),
+        Do([&] {
+            ASSERT_EQ(currentAction, 0) << "the walk cursor";
+            aim.Learn();
+            for (int32_t y = 20; y < 300 && targetX < 0; y += 10)
+                for (int32_t x = 40; x < 600 && targetX < 0; x += 10)
+                    if (OffTheFloor(x, y)) targetX = x, targetY = y;
+            ASSERT_GE(targetX, 0) << "the courtyard has a place off the floor";
+            aim.MoveTo(targetX, targetY);
+        }),
+        Frames(3),
+        Do([&] {
+            ASSERT_EQ(hotPointX, targetX);
+            ASSERT_EQ(hotPointY, targetY);
+            ASSERT_EQ(pointerActive, 1);
+            startX = heroX;
+            startY = heroY;
+            Click();
+        }),
+        Frames(2),
+        Do([] { Release(); }),
+        Frames(30),
+        Do([&] {
+            EXPECT_FALSE(heroWalking || heroTurning) << "no walk toward " << targetX << "," << targetY;
+            EXPECT_EQ(heroX, startX);
+            EXPECT_EQ(heroY, startY);
         }),
     });
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";

@@ -11,9 +11,15 @@
 #include "engine/FileDialog.h"
 #include "engine/Gui.h"
 #include "engine/Input.h"
+#include "engine/Screen.h"
+#include "engine/Shell.h"
 #include "game/GameFlow.h"
+#include "game/Interface.h"
 #include "game/SaveGame.h"
 #include "game/Texts.h"
+#include "platform/Display.h"
+#include "scene/DialogChoice.h"
+#include "scene/GameClock.h"
 #include "sound/Music.h"
 #include "support/GameData.h"
 #include "support/IoRecorder.h"
@@ -128,6 +134,70 @@ TEST_F(SaveGameSessionTest, MainMenuLoadCancelledKeepsTheAutosave) {
     ResetGui();
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(chooserShown);
+}
+
+// F5 shows the "Quick Save" caption at the bottom of the view while it fades
+// in and out; a second F5 while it still fades saves again and starts the
+// caption anew.
+TEST_F(SaveGameSessionTest, EveryQuickSaveWritesAndShowsItsCaption) {
+    auto captionPixels = [] {
+        const uint16_t* view = platform::LastPresentedView();
+        int n = 0;
+        for (int y = 460; y < 475 && view; ++y)
+            for (int x = 0; x < VIEW_WIDTH; ++x)
+                if (view[y * VIEW_WIDTH + x] != testsupport::SceneBackgroundPixel(1, x, y)) ++n;
+        return n;
+    };
+    std::string saved;
+    const std::string failure = PlaySession({
+        Frames(10),
+        Do([&] { EXPECT_EQ(captionPixels(), 0); }),
+        Press(SCAN_F5),
+        Pressed(),
+        Frames(6),
+        Do([&] {
+            ASSERT_EQ(QuickSaves(), 1);
+            EXPECT_EQ(captionStripUp, 1);
+            EXPECT_EQ(quickCaptionShown, 1u);
+            EXPECT_EQ(captionStripY, 460);
+            EXPECT_GT(captionPixels(), 0) << "the caption shows on screen";
+            for (const auto& e : fs::directory_iterator(root_ + "SAVEGAME"))
+                if (e.path().filename().string().rfind(quickSavePrefix, 0) == 0) saved = e.path().string();
+            fs::remove(saved);
+        }),
+        Press(SCAN_F5),
+        Pressed(),
+        Frames(1),
+        Do([&] {
+            EXPECT_EQ(QuickSaves(), 1) << "the second press saved too";
+            EXPECT_EQ(captionStripUp, 1);
+        }),
+        [] { return quickCaptionShown == 0; },
+        Frames(2),
+        Do([&] {
+            EXPECT_EQ(captionStripUp, 0);
+            EXPECT_EQ(captionPixels(), 0);
+        }),
+    });
+    EXPECT_EQ(failure, "");
+}
+
+// F10 asks the quit question with the cursor of the menus, and the play
+// cursor comes back after it.
+TEST_F(SaveGameSessionTest, QuitBoxOfF10UsesTheMenuCursor) {
+    GuiInit(PumpMessages);  // as the shell's start-up does: the box waits through the pump
+    const std::string failure = PlaySession(
+        {
+            Frames(10),
+            Do([] { EXPECT_EQ(menuCursorMode, 0); }),
+            Press(SCAN_F10),
+            [] { return menuCursorMode == 1 && worldFrozen.load() == 1; },
+        },
+        20000);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(menuCursorMode, 0);
+    EXPECT_EQ(quitConfirmed, 0);
+    ResetGui();
 }
 
 }  // namespace
