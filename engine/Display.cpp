@@ -25,7 +25,6 @@ uint32_t videoReady = 0;
 std::atomic<uint32_t> presentInProgress{0};
 DisplayHook afterPresentHook = NoAfterPresent;
 DisplayHook surfacesRestoredHook = nullptr;
-DisplayHook displayRecreatedHook = nullptr;
 int32_t refreshRate = 120;
 int64_t cyclesPerFrame = 0;
 uint64_t lastPresentTime = 0;
@@ -193,8 +192,9 @@ int32_t PresentFrame(int32_t mode) {
             presentInProgress.store(0);
             return 1;
         }
+        // Nothing more to repaint: SetVideoMode ended in surfacesRestoredHook,
+        // which redraws every sprite, the file dialog's window among them.
         videoState.store(VIDEO_RUNNING);
-        if (displayRecreatedHook) displayRecreatedHook();
     }
 
     if (!platform::DisplayUsable()) {
@@ -334,7 +334,6 @@ void ResetDisplay() {
     presentInProgress.store(0);
     afterPresentHook = NoAfterPresent;
     surfacesRestoredHook = nullptr;
-    displayRecreatedHook = nullptr;
     refreshRate = 120;
     cyclesPerFrame = 0;
     lastPresentTime = 0;

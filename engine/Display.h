@@ -46,9 +46,6 @@ extern std::atomic<uint32_t> presentInProgress;
 using DisplayHook = void (*)();
 extern DisplayHook afterPresentHook;
 extern DisplayHook surfacesRestoredHook;
-// Called after the next present re-created the display (the save/load file
-// dialog redraws itself over the new display).
-extern DisplayHook displayRecreatedHook;
 void NoAfterPresent();
 
 extern int32_t refreshRate;      // Hz

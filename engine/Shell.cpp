@@ -1,5 +1,7 @@
 #include "engine/Shell.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +86,31 @@ void CurtainStep(int32_t i) {
 
 }  // namespace
 
+namespace {
+
+// The window's icon, drawn here: a gold N on a dark blue tile with a gold rim.
+constexpr int ICON_SIZE = 32;
+std::array<uint32_t, ICON_SIZE * ICON_SIZE> DrawWindowIcon() {
+    constexpr uint32_t CLEAR = 0x00000000, TILE = 0xFF14284Bu, GOLD = 0xFFE8B830u;
+    std::array<uint32_t, ICON_SIZE * ICON_SIZE> px{};
+    for (int y = 0; y < ICON_SIZE; ++y)
+        for (int x = 0; x < ICON_SIZE; ++x) {
+            const int ex = std::min(x, ICON_SIZE - 1 - x), ey = std::min(y, ICON_SIZE - 1 - y);
+            uint32_t c = TILE;
+            if (ex + ey < 3) c = CLEAR;                    // cut corners
+            else if (ex < 2 || ey < 2 || ex + ey < 5) c = GOLD;  // the rim
+            // The letter: two stems and the diagonal between them.
+            const bool inLetter = y >= 7 && y <= 24;
+            const bool stem = (x >= 8 && x <= 11) || (x >= 20 && x <= 23);
+            const int diagonal = 8 + (y - 7) * 12 / 17;  // left edge of the stroke
+            if (inLetter && (stem || (x >= diagonal && x <= diagonal + 3))) c = GOLD;
+            px[size_t(y) * ICON_SIZE + x] = c;
+        }
+    return px;
+}
+
+}  // namespace
+
 int WinMain() {
     if (!platform::AcquireInstanceLock(GAME_TITLE)) return 1;
     fatalShutdownHook = ShutdownGame;
@@ -98,6 +125,8 @@ int WinMain() {
         platform::ReleaseInstanceLock();
         return 1;
     }
+    const auto icon = DrawWindowIcon();
+    platform::SetWindowIcon(icon.data(), ICON_SIZE, ICON_SIZE);
     if (shellHooks.installCrashHandler) shellHooks.installCrashHandler();
     InitTimers(PumpMessages);
     if (shellHooks.initInput) shellHooks.initInput(PumpMessages);
@@ -112,19 +141,9 @@ int WinMain() {
     moviesInDataDir = FileExists((std::string(dataDir) + "MOVIES\\INTRO.AVX").c_str()) > 0 ? 1 : 0;
 
     do {
-        // Until the main menu exists a start means a new game.
-        mainMenuChoice = shellHooks.mainMenu ? shellHooks.mainMenu(r == 0 ? 1 : 0, PumpMessages) : 2;
-        afterPresentHook = shellHooks.drawCursor ? shellHooks.drawCursor : NoAfterPresent;
-        if (mainMenuChoice != 1) {
-            if (shellHooks.startGameSession) {
-                shellHooks.startGameSession();
-            } else {
-                // No game yet: keep the window up until it is closed.
-                while (!PumpMessages()) {
-                }
-                mainMenuChoice = 1;
-            }
-        }
+        mainMenuChoice = shellHooks.mainMenu(r == 0 ? 1 : 0, PumpMessages);
+        afterPresentHook = shellHooks.drawCursor;
+        if (mainMenuChoice != 1) shellHooks.startGameSession();
     } while (mainMenuChoice != 1);
 
     afterPresentHook = NoAfterPresent;

@@ -813,10 +813,6 @@ void BindActorResources() {
         filmSoftEdges.shadows[s] = filmShadowPictures[s].bytes;
         filmSoftEdges.shadowBytes[s] = filmShadowPictures[s].size;
     }
-    filmHideHeldItem = [] {
-        if (heldItemLayer != NO_SPRITE) HideSprite(heldItemLayer);
-    };
-    if (!storyServices.runGlobalInsertion) storyServices.runGlobalInsertion = RunGlobalInsertion;
 }
 
 }  // namespace

@@ -104,17 +104,10 @@ void SetUpGame() {
     SetVariable(lastVarIndex, 33);
 }
 
-// The hero's walk and turn values and the hero pass, per scene; the scroll
-// walks close the action panel through the game's interface.
-void ResetHeroAndPassForScene() {
-    ResetHeroForScene();
-    ResetHeroPassForScene();
-    heroFlowHooks.hideInterfaceSprites = HideInterfaceSprites;
-}
-
 // The per-scene values of the flow and of its modules.
 void ResetForScene() {
-    ResetHeroAndPassForScene();
+    ResetHeroForScene();
+    ResetHeroPassForScene();
     ResetTalkForScene();
     ResetHotSpotsForScene();
     itemTakingActive = 0;

@@ -12,6 +12,7 @@
 #include "game/GameFlow.h"
 #include "game/HotSpotBinding.h"
 #include "game/Interface.h"
+#include "game/ProgramBindings.h"
 #include "game/Resources.h"
 #include "game/SceneCommands.h"
 #include "game/SceneStateCommands.h"
@@ -71,10 +72,7 @@ void StartGameSession() {
     const bool firstGame = firstSession != 0;
     // 1. The pool and its areas.
     SetUpWorkPool();
-    RegisterSceneCycleCommands();
-    RegisterStoryCommands();
-    RegisterWorldCommands();
-    RegisterSceneStateCommands();
+    RegisterGameCommands();
 
     // 2. Game flags.
     pointerActive = 1;
@@ -107,9 +105,7 @@ void StartGameSession() {
 
     // 14. Texts.
     FillLanguageTexts(languageCode);
-    BindHotSpotsToGame();
-    BindTalkToGame();
-    BindInterfaceToGame();
+    BindSessionModules();
 
     // 15. An empty sprite list and the hero's pictures.
     {

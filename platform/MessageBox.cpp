@@ -21,7 +21,7 @@ std::atomic<MessageBoxProvider> provider{nullptr};
 
 struct Request {
     std::string text, caption;
-    uint32_t style;
+    uint32_t style = 0;
     void (*prepare)() = nullptr;
     int32_t answer = 0;
     bool taken = false;
@@ -31,6 +31,7 @@ constexpr auto URGENT_TAKE_LIMIT = std::chrono::seconds(3);
 std::mutex requestMutex;
 std::condition_variable requestDone;
 std::deque<Request*> requests;
+std::deque<Request> posted;  // boxes nobody waits for
 
 int32_t Unanswered(const char* text, const char* caption, uint32_t style) {
     std::fprintf(stderr, "%s\n%s\n", MazoviaToUtf8(caption).c_str(), MazoviaToUtf8(text).c_str());
@@ -107,7 +108,30 @@ int32_t ShowUrgentMessageBox(void (*prepare)(), const char* text, const char* ca
     return Show(prepare, true, text, caption, style);
 }
 
+void PostMessageBox(const char* text, const char* caption, uint32_t style) {
+    if (MessageBoxProvider p = provider.load()) {
+        p(text, caption, style);
+        return;
+    }
+    if (IsHeadless() || !HasMainWindow() || OnWindowThread()) {
+        ShowHere(text, caption, style);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(requestMutex);
+    posted.push_back(Request{text, caption, style});
+}
+
 void ServiceMessageBoxes() {
+    for (;;) {
+        Request r;
+        {
+            std::lock_guard<std::mutex> lock(requestMutex);
+            if (posted.empty()) break;
+            r = std::move(posted.front());
+            posted.pop_front();
+        }
+        ShowHere(r.text.c_str(), r.caption.c_str(), r.style);
+    }
     for (;;) {
         Request* r;
         {

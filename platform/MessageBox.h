@@ -41,6 +41,11 @@ int32_t ShowMessageBox(const char* text, const char* caption, uint32_t style);
 // be waiting for the asking thread) leaves it to the asker, which then leaves
 // full screen and shows it itself without running prepare.
 int32_t ShowUrgentMessageBox(void (*prepare)(), const char* text, const char* caption, uint32_t style);
+// A box whose answer nobody needs, from a thread that must not wait (one that
+// holds a lock the main thread may be waiting for): on the window thread it is
+// shown at once, from another thread it is queued for the main thread's next
+// message pass and the call returns.
+void PostMessageBox(const char* text, const char* caption, uint32_t style);
 // The answer a box gives when nobody can answer it: its last button.
 int32_t LastButtonOf(uint32_t style);
 // Main thread: shows the boxes other threads are waiting for.

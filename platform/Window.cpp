@@ -82,6 +82,10 @@ void SetWindowTitle(const char* title) {
     if (created.load() && !IsHeadless()) sdl::SetTitle(MazoviaToUtf8(title).c_str());
 }
 
+void SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height) {
+    if (created.load() && !IsHeadless() && pixels && width > 0 && height > 0) sdl::SetIcon(pixels, width, height);
+}
+
 void SetClientSize(int32_t width, int32_t height) {
     if (created.load() && !IsHeadless()) sdl::SetClientSize(width, height);
 }

@@ -85,6 +85,9 @@ bool HasMainWindow();
 // Shows and activates the window (Size restored, then Activate).
 void ShowMainWindow();
 void SetWindowTitle(const char* title);
+// The window's icon: width x height pixels, 0xAARRGGBB, rows top to bottom.
+// Headless it does nothing.
+void SetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height);
 // Resize the client area and place the window (windowed mode).
 void SetClientSize(int32_t width, int32_t height);
 void SetWindowPosition(int32_t x, int32_t y);

@@ -30,6 +30,7 @@ char currentDialogSide[40];
 uint8_t captionState = 0;
 int16_t captionAlpha = 0;
 uint16_t captionStripUp = 0;
+uint8_t captionShowsName = 0;
 int16_t captionStripX = 0;
 int16_t captionStripY = 0;
 int16_t captionStripWidth = 0;
@@ -224,6 +225,7 @@ void RemoveCaptionStrip() {
     captionStripPicture = captionTextPicture = nullptr;
     captionSlot = -1;
     captionStripUp = 0;
+    captionShowsName = 0;
     captionState = 0;
 }
 
@@ -254,6 +256,7 @@ void ShowCaption(int16_t y, const char* text) {
     captionAlpha = 1;
     captionState = 1;
     captionStripUp = 1;
+    captionShowsName = 1;
     captionSlot = inventorySlotUnderPointer ? inventorySlotUnderPointer() : -1;
 }
 
@@ -269,7 +272,10 @@ void FadeOutCaption() {
     else RemoveCaptionStrip();
 }
 
-void ShowQuickCaption(const char* text, int16_t y) { ShowCaption(y, text); }
+void ShowQuickCaption(const char* text, int16_t y) {
+    ShowCaption(y, text);
+    captionShowsName = 0;
+}
 
 // ---- Element names ----
 

@@ -60,6 +60,7 @@ constexpr int16_t CAPTION_STRIP_DEPTH = 1600;
 extern uint8_t captionState;     // 0 none, 1 fading in, 2 shown (fading out)
 extern int16_t captionAlpha;     // 0..33
 extern uint16_t captionStripUp;  // the strip exists
+extern uint8_t captionShowsName;  // the strip shows a name, not the quick-save caption
 extern int16_t captionStripX;
 extern int16_t captionStripY;
 extern int16_t captionStripWidth;

@@ -31,7 +31,6 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 bool ValidChannel(int c) { return c >= 0 && c < SOUND_CHANNEL_COUNT; }
 
 void ShowBox(const char* text) {
-    if (InSoundTick()) return;  // never from the refill thread
     if (soundMessageBox)
         soundMessageBox("Message", text);
     else

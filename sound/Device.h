@@ -72,7 +72,8 @@ extern std::atomic<uint32_t> stereoSurround;  // 0 or 1
 extern std::atomic<uint32_t> stereoSwap;      // 0 or 2
 
 // Where the buffer-write failure boxes go (caption, text); null writes them
-// on standard error. Boxes are never raised on the refill thread.
+// on standard error. It is called with a channel lock held, also on the
+// refill thread, so it must not wait for another thread.
 extern void (*soundMessageBox)(const char* caption, const char* text);
 
 // 0 success, nonzero failure. The window is not used. The output modes start

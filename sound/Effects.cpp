@@ -127,6 +127,13 @@ void PlaySoundEffect(uint8_t request, int16_t index, uint16_t level, uint16_t mo
     if (channel < EFFECT_MARKS) channelSound[channel] = index;
 }
 
+bool SceneSoundStillPlaying(int16_t index) {
+    if (!effectsEnabled || index < 0 || size_t(index) >= sizeof soundChannelOf) return false;
+    const uint8_t channel = soundChannelOf[index];
+    return channel >= 1 && channel < EFFECT_MARKS && channelSound[channel] == index &&
+           IsChannelPlaying(MapStereoChannel(channel));
+}
+
 int PlaySpeech(uint8_t& request, char* name, uint16_t level, uint8_t direct) {
     if (!effectsEnabled || name == nullptr) return 0;
     ChooseSpeechChannel(request);

@@ -30,6 +30,9 @@ void PlaySoundEffect(uint8_t request, int16_t index, uint16_t level, uint16_t mo
 // the scene archive lacks it. Direct: a sample record member of GLOBAL.PAK.
 int PlaySpeech(uint8_t& request, char* name, uint16_t level, uint8_t direct);
 void PlayFootstep(float loudness);
+// Effects are on and the side channel scene sound index last started on
+// still plays it (WAITWHILEEFFECT).
+bool SceneSoundStillPlaying(int16_t index);
 void ToggleEffectChannelsPause();
 void ClearStoppedChannels();
 

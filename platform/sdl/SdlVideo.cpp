@@ -53,6 +53,15 @@ void SetTitle(const char* utf8Title) {
     if (window) SDL_SetWindowTitle(window, utf8Title);
 }
 
+void SetIcon(const uint32_t* argb, int32_t width, int32_t height) {
+    if (!window) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window, s);  // SDL keeps its own copy
+    SDL_FreeSurface(s);
+}
+
 void SetClientSize(int32_t width, int32_t height) {
     if (window) SDL_SetWindowSize(window, width, height);
 }

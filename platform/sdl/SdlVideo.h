@@ -12,6 +12,7 @@ bool CreateWindow(const char* utf8Title, int32_t width, int32_t height);
 void DestroyWindow();
 void ShowWindow();
 void SetTitle(const char* utf8Title);
+void SetIcon(const uint32_t* argb, int32_t width, int32_t height);
 void SetClientSize(int32_t width, int32_t height);
 void SetPosition(int32_t x, int32_t y);
 void SetCursorVisible(bool visible);

@@ -47,6 +47,12 @@ TEST(ShellDeath, ClosingTheWindowSaysByeAndExitsOne) {
                 static int calls = 0;
                 if (++calls == 5) platform::PostMessage({MsgKind::Close, 0, 0, 0});
             });
+            // The engine alone: a menu that waits for the window to close.
+            shellHooks.mainMenu = [](int32_t, PumpCallback pump) -> int32_t {
+                while (!pump()) {
+                }
+                return 1;
+            };
             WinMain();
             std::exit(7);
         },

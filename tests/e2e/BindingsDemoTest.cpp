@@ -1,0 +1,215 @@
+// The demo game runs headless with the program's own bindings (BindProgram,
+// as main calls it): WAITWHILEEFFECT waits for the scene sound, an unknown
+// command is reported on screen and waits for a key, the about panel closes
+// by a click on its Ok button, and both option panels of the game menu store
+// what the player changed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Gui.h"
+#include "engine/Input.h"
+#include "engine/Screen.h"
+#include "engine/Settings.h"
+#include "engine/Shell.h"
+#include "engine/Timers.h"
+#include "game/GameFlow.h"
+#include "game/Menus.h"
+#include "game/ProgramBindings.h"
+#include "platform/Audio.h"
+#include "platform/Window.h"
+#include "scene/SceneSounds.h"
+#include "script/Compiler.h"
+#include "script/Runtime.h"
+#include "script/Variables.h"
+#include "sound/Device.h"
+#include "sound/Effects.h"
+#include "support/DemoPlay.h"
+#include "support/SessionDriver.h"
+#include "tools/lib/MacroDump.h"
+#include "tools/lib/Pak.h"
+
+namespace {
+
+using namespace session;
+using namespace demoplay;
+
+constexpr int32_t USB_ENTER = 40;
+
+Step Polls(int n) {
+    auto left = std::make_shared<int>(n);
+    return [left] { return --*left <= 0; };
+}
+
+// Replaces the scene's macros with source, compiled as the scene's file is.
+void CompileSceneMacros(const std::string& source) {
+    ASSERT_TRUE(LoadMacroSource(nbtools::BytesOf(source), "SC001.MCC", false));
+    CompileLoadedMacros();
+}
+
+// The back-buffer middle of the GUI item named name in any open window.
+bool ItemCentre(const char* name, int32_t& x, int32_t& y) {
+    for (uint16_t w = 1; w <= GUI_MAX_WINDOWS; ++w) {
+        if (guiWindows[w].index == 0) continue;
+        const uint16_t i = GuiFindItem(w, name);
+        if (i == 0) continue;
+        const GuiItem& it = guiWindows[w].items[i];
+        const int iw = it.type == GUI_SLIDER ? GUI_KNOB_W : it.w, ih = it.type == GUI_SLIDER ? GUI_KNOB_H : it.h;
+        x = int16_t(guiWindows[w].x + it.x) + iw / 2;
+        y = int16_t(guiWindows[w].y + it.y) + ih / 2;
+        return true;
+    }
+    return false;
+}
+
+// Waits for the item, moves the mouse onto it and clicks it with window
+// messages, as the player's mouse does.
+std::vector<Step> ClickItem(const char* name) {
+    auto at = std::make_shared<std::pair<int32_t, int32_t>>();
+    auto client = [at](platform::MsgKind kind) {
+        return Do([at, kind] { Post(kind, at->first - viewX.load(), at->second - viewY.load()); });
+    };
+    return {[name, at] { return ItemCentre(name, at->first, at->second); },
+            client(platform::MsgKind::MouseMove),
+            Polls(40),
+            client(platform::MsgKind::LButtonDown),
+            Polls(20),
+            client(platform::MsgKind::LButtonUp),
+            Polls(20)};
+}
+
+std::vector<Step> Join(std::vector<std::vector<Step>> parts) {
+    std::vector<Step> all;
+    for (auto& p : parts)
+        for (auto& s : p) all.push_back(std::move(s));
+    return all;
+}
+
+class BindingsDemoTest : public DemoSessionTest {
+protected:
+    void SetUp() override {
+        DemoSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        BindProgram();
+        config.soundOn = 1;
+        platform::AudioHeadlessEnable(true);
+        // As WinMain starts the layers.
+        shellHooks.guiInit(PumpMessages);
+        shellHooks.initInput(PumpMessages);
+        shellHooks.acquireInput(1);
+        ASSERT_EQ(shellHooks.initSound(PumpMessages, 44100), 0);
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            shellHooks.shutdownSound();
+            shellHooks.shutdownInput();
+            platform::AudioHeadlessEnable(false);
+        }
+        DemoSessionTest::TearDown();
+    }
+};
+
+TEST_F(BindingsDemoTest, WaitWhileEffectHoldsTheMacroUntilTheSoundEnds) {
+    int16_t sound = -1;
+    Play({Frames(10),
+          Do([&] {
+              sound = FindSoundByName("PTAK.SND");
+              ASSERT_GE(sound, 0);
+              CompileSceneMacros("[T]\nEFFECT PTAK.SND 0 0 30\nWAITWHILEEFFECT PTAK.SND\nLET OCHR 1\n");
+              SetVariableByName("OCHR", 0);
+              StartMacroByName("T");
+          }),
+          Frames(5),
+          Do([&] {
+              EXPECT_TRUE(SceneSoundStillPlaying(sound));
+              EXPECT_EQ(GetVariableByName("OCHR"), 0) << "the macro waits while the sound plays";
+          }),
+          // The device plays on, 50 ms a poll, with the sound layer's tick
+          // after each; the macro goes on once the sound has ended.
+          [] {
+              platform::AudioHeadlessAdvance(2205);
+              platform::AudioHeadlessTakeOutput();
+              OnMultimediaTimer(TIMER_SLOT_SOUND);
+              return GetVariableByName("OCHR") == 1;
+          },
+          Do([&] { EXPECT_FALSE(SceneSoundStillPlaying(sound)); })},
+         20000);
+}
+
+TEST_F(BindingsDemoTest, AnUnknownCommandIsReportedAtRow300AndWaitsForAKey) {
+    uint32_t frozenAt = 0;
+    auto textShown = [] {
+        if (!drawPixels) return false;
+        int white = 0, black = 0;
+        for (int y = 300; y < 323; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const uint16_t p = drawPixels[size_t(y) * drawPitch + x + viewX.load()];
+                white += p == 0xFFFF;
+                black += p == 0;
+            }
+        return white > 20 && black > 1000;
+    };
+    Play({Frames(10),
+          Do([] {
+              CompileSceneMacros("[T]\nINCLUDE OTHER.MCC\nLET OCHR 1\n");
+              SetVariableByName("OCHR", 0);
+              StartMacroByName("T");
+          }),
+          textShown,
+          Do([&] { frozenAt = frameCounter; }),
+          Polls(200),
+          Do([&] {
+              EXPECT_EQ(frameCounter, frozenAt) << "no frame runs during the key wait";
+              EXPECT_EQ(GetVariableByName("OCHR"), 0);
+              OnWindowKey({USB_ENTER, true, false});
+              InputPollTick();
+          }),
+          Polls(5),
+          Do([] {
+              OnWindowKey({USB_ENTER, false, false});
+              InputPollTick();
+          }),
+          [] { return GetVariableByName("OCHR") == 1; },
+          Do([&] { EXPECT_GT(frameCounter, frozenAt); })},
+         100000);
+}
+
+TEST_F(BindingsDemoTest, TheAboutPanelClosesByAClickOnOk) {
+    Play(Join({{Frames(10), Do([] { menuAfterFilm = 1; })},
+               ClickItem("About"),
+               {[] { return menuPointerOn == 1; }},
+               ClickItem("AboutOk"),
+               {[] { return menuPointerOn == 0; }},
+               ClickItem("Resume"),
+               {Frames(3)}}),
+         200000);
+    EXPECT_EQ(menuPointerOn, 0);
+}
+
+TEST_F(BindingsDemoTest, BothOptionPanelsStoreWhatThePlayerChanged) {
+    const uint16_t dialogBefore = config.DialogOnOff, musicDownBefore = config.MusDownOnOff;
+    Play(Join({{Frames(10), Do([] { menuAfterFilm = 1; })},
+               ClickItem("GameCtrl"),
+               ClickItem("DialogOnOff"),
+               ClickItem("MainMenu"),
+               ClickItem("AudioCtrl"),
+               ClickItem("MusDownOnOff"),
+               ClickItem("MainMenu"),
+               ClickItem("Resume"),
+               {Frames(3)}}),
+         300000);
+    EXPECT_NE(config.DialogOnOff, dialogBefore);
+    EXPECT_NE(config.MusDownOnOff, musicDownBefore);
+    // What the store holds now.
+    const uint16_t dialogChosen = config.DialogOnOff, musicDownChosen = config.MusDownOnOff;
+    config.DialogOnOff = dialogBefore;
+    config.MusDownOnOff = musicDownBefore;
+    SettingsLoad();
+    EXPECT_EQ(config.DialogOnOff, dialogChosen);
+    EXPECT_EQ(config.MusDownOnOff, musicDownChosen);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The program's own binding code connects every hook, service and interface
+// flag that a module's header leaves for another module to set. The binding
+// points are read from the headers, so a new one without an entry here fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "engine/Display.h"
+#include "engine/Fatal.h"
+#include "engine/GuiPoll.h"
+#include "engine/Shell.h"
+#include "game/GameFlow.h"
+#include "game/ProgramBindings.h"
+#include "game/StoryCommands.h"
+#include "scene/DialogChoice.h"
+#include "scene/FilmPlayer.h"
+#include "scene/Hero.h"
+#include "scene/HeroSprites.h"
+#include "scene/HotSpots.h"
+#include "scene/Path.h"
+#include "scene/Scene.h"
+#include "script/Compiler.h"
+#include "script/Executor.h"
+#include "script/Random.h"
+#include "sound/Device.h"
+
+namespace {
+
+// Function pointers (extern or struct members), display hooks, and the
+// members of InterfaceFlags, as the module headers declare them.
+std::set<std::string> BindingPointsInHeaders() {
+    const std::regex functionPointer(R"(^\s*(?:extern\s+)?[\w:<>\s\*]*?\(\*\s*(\w+)\)\s*\(.*\);)");
+    const std::regex displayHook(R"(^\s*extern\s+DisplayHook\s+(\w+);)");
+    const std::regex flagMember(R"(^\s+(?:const\s+)?\w+\*(?:\s*const\*)?\s+(\w+);)");
+    std::set<std::string> found;
+    for (const char* dir : {"engine", "sound", "scene", "script", "game"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(NOLT_SOURCE_DIR) + "/" + dir)) {
+            if (entry.path().extension() != ".h") continue;
+            std::ifstream in(entry.path());
+            bool inFlags = false;
+            for (std::string line; std::getline(in, line);) {
+                line = line.substr(0, line.find("//"));
+                while (!line.empty() && line.back() == ' ') line.pop_back();
+                std::smatch m;
+                if (line.rfind("struct InterfaceFlags", 0) == 0) inFlags = true;
+                else if (inFlags && line.rfind("};", 0) == 0) inFlags = false;
+                if (std::regex_match(line, m, functionPointer) || std::regex_match(line, m, displayHook) ||
+                    (inFlags && std::regex_match(line, m, flagMember)))
+                    found.insert(m[1]);
+            }
+        }
+    }
+    return found;
+}
+
+enum class Binding { ByProgram, ByWinMain, StaysEmpty };
+struct Point {
+    Binding binding;
+    bool set;  // after the program's binding code ran
+};
+
+TEST(ProgramBindings, EveryBindingPointOfTheModulesIsBound) {
+    BindProgram();
+    RegisterGameCommands();
+    BindSessionModules();
+    const InterfaceFlags& f = interfaceFlags;
+    const ShellHooks& s = shellHooks;
+    const ExecutorServices& e = executorServices;
+    const auto P = Binding::ByProgram;
+    const std::map<std::string, Point> table = {
+        // The shell's services.
+        {"installCrashHandler", {P, s.installCrashHandler != nullptr}},
+        {"initInput", {P, s.initInput != nullptr}},
+        {"shutdownInput", {P, s.shutdownInput != nullptr}},
+        {"acquireInput", {P, s.acquireInput != nullptr}},
+        {"initSound", {P, s.initSound != nullptr}},
+        {"shutdownSound", {P, s.shutdownSound != nullptr}},
+        {"pauseAllChannels", {P, s.pauseAllChannels != nullptr}},
+        {"guiInit", {P, s.guiInit != nullptr}},
+        {"mainMenu", {P, s.mainMenu != nullptr}},
+        {"startGameSession", {P, s.startGameSession != nullptr}},
+        {"drawCursor", {P, s.drawCursor != nullptr}},
+        {"filmPresentFrame", {P, s.filmPresentFrame != nullptr}},
+        {"fileDialogOpen", {P, s.fileDialogOpen != nullptr}},
+        // WinMain sets these from the shell's own functions and drawCursor.
+        {"afterPresentHook", {Binding::ByWinMain, true}},
+        {"surfacesRestoredHook", {Binding::ByWinMain, true}},
+        {"fatalShutdownHook", {Binding::ByWinMain, true}},
+        // The frame loop's keyboard.
+        {"keyPressedOnce", {P, frameKeyboard.keyPressedOnce != nullptr}},
+        {"isKeyDown", {P, frameKeyboard.isKeyDown != nullptr}},
+        // The executor's services.
+        {"printAt", {P, e.printAt != nullptr}},
+        {"waitForChar", {P, e.waitForChar != nullptr}},
+        {"drawHeroStanding", {P, e.drawHeroStanding != nullptr}},
+        {"isPointInSceneArea", {P, e.isPointInSceneArea != nullptr}},
+        {"hasInventoryItem", {P, e.hasInventoryItem != nullptr}},
+        {"sceneSoundStillPlaying", {P, e.sceneSoundStillPlaying != nullptr}},
+        // Hooks of single modules.
+        {"soundMessageBox", {P, soundMessageBox != nullptr}},
+        {"guiSliderMoved", {P, guiSliderMoved != nullptr}},
+        {"macroCompileTraceHook", {P, macroCompileTraceHook != nullptr}},
+        {"inventorySlotUnderPointer", {P, inventorySlotUnderPointer != nullptr}},
+        {"filmHideHeldItem", {P, filmHideHeldItem != nullptr}},
+        {"hideInterfaceSprites", {P, heroFlowHooks.hideInterfaceSprites != nullptr}},
+        // The interface flags and services of the hot spots and the cursor.
+        {"clickArmed", {P, f.clickArmed != nullptr}},
+        {"pointerActive", {P, f.pointerActive != nullptr}},
+        {"talkActive", {P, f.talkActive != nullptr}},
+        {"dialogActive", {P, f.dialogActive != nullptr}},
+        {"remarkFaceUp", {P, f.remarkFaceUp != nullptr}},
+        {"gameMenuOpen", {P, f.gameMenuOpen != nullptr}},
+        {"actionPopupOpen", {P, f.actionPopupOpen != nullptr}},
+        {"actionPanelOpen", {P, f.actionPanelOpen != nullptr}},
+        {"aboutBoxOpen", {P, f.aboutBoxOpen != nullptr}},
+        {"nameCaptionShown", {P, f.nameCaptionShown != nullptr}},
+        {"heldItemPicture", {P, f.heldItemPicture != nullptr}},
+        {"heldItemSprite", {P, f.heldItemSprite != nullptr}},
+        {"remark", {P, f.remark != nullptr}},
+        {"remarkWidth", {P, f.remarkWidth != nullptr}},
+        {"sayRemark", {P, f.sayRemark != nullptr}},
+        // Empty in the game, and why: game/ProgramBindings.cpp.
+        {"inventoryStripOpen", {Binding::StaysEmpty, f.inventoryStripOpen != nullptr}},
+        {"fatalExitHook", {Binding::StaysEmpty, fatalExitHook != nullptr}},
+        {"pathTickSource", {Binding::StaysEmpty, pathTickSource != nullptr}},
+        {"randomSource", {Binding::StaysEmpty, randomSource != nullptr}},
+        {"resourceReadHook", {Binding::StaysEmpty, resourceReadHook != nullptr}},
+        {"sceneLoadStepHook", {Binding::StaysEmpty, sceneLoadStepHook != nullptr}},
+        {"runGlobalInsertion", {Binding::StaysEmpty, storyServices.runGlobalInsertion != nullptr}},
+        {"gameOverMenu", {Binding::StaysEmpty, storyServices.gameOverMenu != nullptr}},
+        {"closeCurtain", {Binding::StaysEmpty, storyServices.closeCurtain != nullptr}},
+    };
+
+    const std::set<std::string> points = BindingPointsInHeaders();
+    EXPECT_GE(points.size(), 50u) << "the header scan found too little";
+    for (const std::string& name : points)
+        EXPECT_TRUE(table.count(name)) << name << " is declared for another module to set: bind it or say why not";
+    for (const auto& [name, point] : table) {
+        EXPECT_TRUE(points.count(name)) << name << " is no longer declared";
+        if (point.binding == Binding::ByProgram) EXPECT_TRUE(point.set) << name << " is not bound";
+        if (point.binding == Binding::StaysEmpty) EXPECT_FALSE(point.set) << name << " should stay empty";
+    }
+}
+
+}  // namespace
