@@ -17,9 +17,10 @@ const uint8_t* FontTable(int font, size_t& size) {
 inline int ClampLevel(int level) { return level < 0 ? 0 : (level > 32 ? 32 : level); }
 
 // Walks the text glyph by glyph; plot(x, y, outline) is called for every glyph
-// pixel inside 0 <= x < clipWidth, y >= 0. Returns the pen's advance.
+// pixel inside 0 <= x < clipWidth, 0 <= y < clipHeight. Returns the pen's
+// advance.
 template <class Plot>
-uint16_t RunText(int x, int y, int font, const char* text, int clipWidth, Plot plot) {
+uint16_t RunText(int x, int y, int font, const char* text, int clipWidth, Plot plot, int clipHeight = INT_MAX) {
     if (!text) return 0;
     size_t size;
     const uint8_t* table = FontTable(font, size);
@@ -41,7 +42,7 @@ uint16_t RunText(int x, int y, int font, const char* text, int clipWidth, Plot p
             if (offset + size_t(w) * h <= size) {
                 const uint8_t* bits = table + offset;
                 for (int r = 0; r < h; ++r) {
-                    if (y + r < 0) continue;
+                    if (y + r < 0 || y + r >= clipHeight) continue;
                     for (int col = 0; col < w; ++col) {
                         const uint8_t b = bits[r * w + col];
                         const int px = pen + col;
@@ -118,6 +119,28 @@ GlyphEntry FontGlyph(int font, uint8_t code) {
     size_t size;
     const uint8_t* e = FontTable(font, size) + size_t(code) * 4;
     return GlyphEntry{uint16_t(e[0] | (e[1] << 8)), e[2], e[3]};
+}
+
+void DrawTextInPicture(Picture* pic, int16_t x, int16_t y, uint16_t outline, uint16_t fill, int font,
+                       const char* text) {
+    if (!pic) return;
+    RunText(
+        x, y, font, text, pic->width,
+        [&](int px, int py, bool isOutline) { pic->pixels[size_t(py) * pic->width + px] = isOutline ? outline : fill; },
+        pic->height);
+}
+
+void DrawTextShadedInPicture(Picture* pic, const uint16_t* src, int16_t x, int16_t y, int16_t outlineLevel,
+                             int16_t fillLevel, int font, const char* text) {
+    if (!pic || !src) return;
+    const int lo = ClampLevel(outlineLevel), lf = ClampLevel(fillLevel);
+    RunText(
+        x, y, font, text, pic->width,
+        [&](int px, int py, bool isOutline) {
+            const size_t i = size_t(py) * pic->width + px;
+            pic->pixels[i] = ShadeColour(src[i], isOutline ? lo : lf);
+        },
+        pic->height);
 }
 
 void DrawText(int16_t x, int16_t y, uint16_t outlineColour, uint16_t fillColour, uint16_t pitch, int font,

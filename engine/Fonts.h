@@ -10,6 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
+struct Picture;
+
 // Font table: 256 glyph entries (offset from the table start: u16, width: u8,
 // height: u8), then the bitmaps row by row; byte 0 transparent, 1 outline,
 // anything else fill.
@@ -34,6 +36,13 @@ void DrawTextShaded(int16_t x, int16_t y, int16_t outlineLevel, int16_t fillLeve
 void DrawTextShadedTo(int16_t x, int16_t y, int16_t outlineLevel, int16_t fillLevel, uint16_t pitch, int font,
                       const char* text, const uint16_t* src, uint16_t* dst);
 uint16_t TextWidth(int font, const char* text);
+// Into a picture (its width is the pitch), clipped to its width and height:
+// the glyphs in the two colours, or src under the glyphs shaded by the levels
+// (src has the picture's size).
+void DrawTextInPicture(Picture* pic, int16_t x, int16_t y, uint16_t outline, uint16_t fill, int font,
+                       const char* text);
+void DrawTextShadedInPicture(Picture* pic, const uint16_t* src, int16_t x, int16_t y, int16_t outlineLevel,
+                             int16_t fillLevel, int font, const char* text);
 
 // ---- Formatter. Directives: %% %c (first character of a string argument)
 // %d %u (signed decimal) %x (upper-case hex) %s %f (up to 10 decimals, no

@@ -1,6 +1,6 @@
 // The pictures, tables and sounds of the resource archive that stay in memory
 // for a whole game: fixed buffers re-read at every game start, and heap
-// pictures read once per program run. The Parts that draw them (cursor, hero,
+// pictures read once per program run. The modules that draw them (cursor, hero,
 // shadows, action panel, film player, GUI sliders) use these tables.
 #pragma once
 #include <cstddef>

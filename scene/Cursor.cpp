@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Compositor.h"
+#include "engine/Drawing.h"
 #include "engine/Shell.h"
 #include "engine/Sprites.h"
 #include "scene/GameClock.h"
@@ -53,23 +54,6 @@ bool Fits(const Picture* p) {
 
 void Show(const Picture* p) {
     if (p) cursorImage.store(p);
-}
-
-// d x alpha / 32 to the nearest whole number, an exact half to the even one.
-int32_t BlendStep(int32_t d, int32_t alpha) {
-    const int32_t n = d * alpha;
-    int32_t q = n >= 0 ? n / 32 : -((-n + 31) / 32);  // floor
-    const int32_t r = n - q * 32;                      // 0..31
-    if (r > 16 || (r == 16 && (q & 1))) ++q;
-    return q;
-}
-
-uint16_t BlendPixel(uint16_t p, uint16_t c, int32_t alpha) {
-    const int32_t pr = p >> 11, pg = (p >> 5) & 0x3F, pb = p & 0x1F;
-    const int32_t r = pr + BlendStep((c >> 11) - pr, alpha);
-    const int32_t g = pg + BlendStep(((c >> 5) & 0x3F) - pg, alpha);
-    const int32_t b = pb + BlendStep((c & 0x1F) - pb, alpha);
-    return uint16_t((r << 11) | (g << 5) | b);
 }
 
 void LeanWithMouse() {
@@ -144,7 +128,7 @@ void BuildLookCursor(int32_t mx, int32_t my) {
     if (cx1 > cx0 && cy1 > cy0)
         RedrawSpritesInRect(int16_t(cx0), int16_t(cy0), int16_t(cx1 - cx0), int16_t(cy1 - cy0), 1999,
                             int16_t(cx0 - x0), int16_t(cy0 - y0), uint16_t(mw), lookScratch, -1);
-    BlendPictureOver(LOOK_ALPHA, mask, lookScratch);
+    DrawPictureTranslucent(LOOK_ALPHA, mask, lookScratch);
     const int lw = lens->width, lh = lens->height;
     lookCursorPicture->width = uint16_t(lw);
     lookCursorPicture->height = uint16_t(lh);
@@ -173,50 +157,6 @@ bool CursorWanted() {
 }  // namespace
 
 Picture* const lookCursorPicture = reinterpret_cast<Picture*>(lookStorage);
-
-void ShrinkCursorPicture(int16_t w, int16_t h, uint16_t stepFraction, int16_t stepWhole, const Picture* src,
-                         uint16_t* dst) {
-    if (w <= 0 || h <= 0 || !src || !dst) return;
-    const uint32_t whole = uint32_t(stepWhole < 0 ? -int32_t(stepWhole) : stepWhole);
-    const uint32_t step = (whole << 16) | stepFraction;
-    const bool mirrored = stepWhole < 0;
-    uint32_t rowFrac = 0, srcRow = 0;
-    for (int j = 0; j < h; ++j) {
-        const uint32_t rowAcc = rowFrac + step;
-        const uint32_t bh = rowAcc >> 16;
-        rowFrac = rowAcc & 0xFFFF;
-        uint32_t colFrac = 0, srcCol = 0;
-        for (int i = 0; i < w; ++i) {
-            const uint32_t colAcc = colFrac + step;
-            const uint32_t bw = colAcc >> 16;
-            colFrac = colAcc & 0xFFFF;
-            uint32_t count = 0, clear = 0, sr = 0, sg = 0, sb = 0;
-            for (uint32_t y = srcRow; y < srcRow + bh && y < src->height; ++y)
-                for (uint32_t x = srcCol; x < srcCol + bw && x < src->width; ++x) {
-                    const uint16_t p = src->pixels[size_t(y) * src->width + x];
-                    ++count;
-                    if (p == 0) ++clear;
-                    sr += p >> 11;
-                    sg += (p >> 5) & 0x3F;
-                    sb += p & 0x1F;
-                }
-            const uint32_t n = count - clear;
-            const uint16_t v = n == 0 ? 0 : uint16_t(((sr / n) << 11) | ((sg / n) << 5) | (sb / n));
-            dst[size_t(j) * w + (mirrored ? w - 1 - i : i)] = v;
-            srcCol += bw;
-        }
-        srcRow += bh;
-    }
-}
-
-void BlendPictureOver(int16_t alpha, const Picture* picture, uint16_t* dst) {
-    if (!picture || !dst) return;
-    const size_t n = size_t(picture->width) * picture->height;
-    for (size_t i = 0; i < n; ++i) {
-        const uint16_t c = picture->pixels[i];
-        if (c != 0) dst[i] = BlendPixel(dst[i], c, alpha);
-    }
-}
 
 void UpdateCursorHotPoint() {
     if (cursorZooming) return;
@@ -342,8 +282,8 @@ void DrawCursor() {
                 const int32_t w = int32_t(float(zoomPicture->width) * cursorZoom);
                 const int32_t h = int32_t(float(zoomPicture->height) * cursorZoom);
                 if (w > 0 && h > 0) {
-                    ShrinkCursorPicture(int16_t(w), int16_t(h), uint16_t(step & 0xFFFF), int16_t(step >> 16),
-                                        zoomPicture, zoomBuffer->pixels);
+                    ShrinkPicture(int16_t(w), int16_t(h), uint16_t(step & 0xFFFF), int16_t(step >> 16), zoomPicture,
+                                  zoomBuffer->pixels);
                     zoomBuffer->width = uint16_t(w);
                     zoomBuffer->height = uint16_t(h);
                     MovePointer(mx - w / 2, my - h / 2, zoomBuffer);

@@ -57,10 +57,3 @@ void DrawCursor();
 // The animation state to its start values (game start).
 void ResetCursorAnimation();
 
-// Box-filter reduction of a picture into a w x h buffer (pitch w), mirrored
-// when stepWhole is negative; for steps of at least 1.0.
-void ShrinkCursorPicture(int16_t w, int16_t h, uint16_t stepFraction, int16_t stepWhole, const Picture* src,
-                         uint16_t* dst);
-// Blends each pixel of dst (pitch = the picture's width) under an opaque
-// pixel of the picture toward that pixel's colour by alpha (0..31).
-void BlendPictureOver(int16_t alpha, const Picture* picture, uint16_t* dst);

@@ -95,8 +95,8 @@ void DrawDialogOption(uint16_t sprite, int16_t raised, int16_t x, int16_t y, uin
     std::vector<uint16_t> behind(size_t(pic->width) * pic->height, 0);
     RedrawSpritesInRect(x, y, int16_t(pic->width), int16_t(pic->height), DIALOG_OPTION_DEPTH, 0, 0, pic->width,
                         behind.data(), -1);
-    if (raised) DrawCaptionShadow(pic, behind.data(), raised, raised, 10, 6, 0, text);
-    DrawCaptionText(pic, int16_t(1 - raised), int16_t(1 - raised), colour1, colour2, 0, text);
+    if (raised) DrawTextShadedInPicture(pic, behind.data(), raised, raised, 10, 6, 0, text);
+    DrawTextInPicture(pic, int16_t(1 - raised), int16_t(1 - raised), colour1, colour2, 0, text);
     screenUpdateEnabled.store(updates);
 }
 
@@ -251,8 +251,8 @@ void ShowCaption(int16_t y, const char* text) {
                             CAPTION_STRIP_DEPTH, 0, 0, uint16_t(captionStripWidth), captionStripPicture->pixels,
                             captionStripSprite);
     }
-    DrawCaptionShadow(captionTextPicture, captionStripPicture->pixels, 1, 1, 10, 6, 1, text);
-    DrawCaptionText(captionTextPicture, 0, 0, 0x0001, 0xFFFF, 1, text);
+    DrawTextShadedInPicture(captionTextPicture, captionStripPicture->pixels, 1, 1, 10, 6, 1, text);
+    DrawTextInPicture(captionTextPicture, 0, 0, 0x0001, 0xFFFF, 1, text);
     captionAlpha = 1;
     captionState = 1;
     captionStripUp = 1;

@@ -208,36 +208,6 @@ void DrawPanel(char side, int16_t maxDepth, int32_t excludeId, int mouth, int ey
     }
 }
 
-// Glyph pixels of text at (x, y), clipped to w x h; plot(index, outline).
-template <class Plot>
-void RunGlyphs(int x, int y, int font, const char* text, int w, int h, Plot plot) {
-    if (!text) return;
-    const uint8_t* table = font ? fontSmall : fontLarge;
-    const size_t size = font ? fontSmallSize : fontLargeSize;
-    int pen = x, spacing = 1;
-    for (const char* t = text; *t; ++t) {
-        const uint8_t c = uint8_t(*t);
-        if (c == '/') {
-            if (t[1] >= '0' && t[1] <= '9') spacing = *++t - '0';
-            continue;
-        }
-        const GlyphEntry g = FontGlyph(font, c);
-        if (size_t(g.offset) + size_t(g.width) * g.height <= size) {
-            const uint8_t* bits = table + g.offset;
-            for (int r = 0; r < g.height; ++r) {
-                const int py = y + r;
-                if (py < 0 || py >= h) continue;
-                for (int col = 0; col < g.width; ++col) {
-                    const uint8_t b = bits[r * g.width + col];
-                    const int px = pen + col;
-                    if (b && px >= 0 && px < w) plot(size_t(py) * w + px, b == 1);
-                }
-            }
-        }
-        pen += g.width + spacing;
-    }
-}
-
 void RemoveCaptionSprite() {
     if (captionSprite != NO_SPRITE) RemoveSprite(captionSprite);
     captionSprite = NO_SPRITE;
@@ -272,21 +242,6 @@ int16_t ClampCaptionX(int16_t x, int16_t width, bool& left) {
 }
 
 }  // namespace
-
-void DrawCaptionText(Picture* pic, int16_t x, int16_t y, uint16_t outline, uint16_t fill, int font,
-                     const char* text) {
-    if (!pic) return;
-    RunGlyphs(x, y, font, text, pic->width, pic->height,
-              [&](size_t i, bool isOutline) { pic->pixels[i] = isOutline ? outline : fill; });
-}
-
-void DrawCaptionShadow(Picture* pic, const uint16_t* src, int16_t x, int16_t y, int16_t outlineLevel,
-                       int16_t fillLevel, int font, const char* text) {
-    if (!pic || !src) return;
-    const int lo = std::clamp<int>(outlineLevel, 0, 32), lf = std::clamp<int>(fillLevel, 0, 32);
-    RunGlyphs(x, y, font, text, pic->width, pic->height,
-              [&](size_t i, bool isOutline) { pic->pixels[i] = ShadeColour(src[i], isOutline ? lo : lf); });
-}
 
 // ---- Lip sync ----
 
@@ -485,9 +440,9 @@ void RenderCaption(int16_t x, int16_t y, int16_t width, uint16_t colour1, uint16
     for (int i = 0; i < lines; ++i) {
         const char* line = captionLines[i];
         const int dx = (width - TextWidth(font, line)) / 2;
-        DrawCaptionShadow(captionPicture, behind.data(), int16_t(dx + 2), int16_t(i * (H - 1) + 2), 10, 6, font,
-                          line);
-        DrawCaptionText(captionPicture, int16_t(dx), int16_t(i * (H - 1)), colour1, colour2, font, line);
+        DrawTextShadedInPicture(captionPicture, behind.data(), int16_t(dx + 2), int16_t(i * (H - 1) + 2), 10, 6,
+                                font, line);
+        DrawTextInPicture(captionPicture, int16_t(dx), int16_t(i * (H - 1)), colour1, colour2, font, line);
     }
     const uint32_t soften = softenEdges.exchange(0);
     MoveSprite(captionSprite, x, top, captionPicture, 16.0f);

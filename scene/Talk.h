@@ -109,12 +109,6 @@ void ReleaseCutOffTalk();
 // The hero's default remark: the face on side, caption and speech.
 void SayRemark(const char* text, int16_t width, char side, const char* speech);
 
-// Text drawn into a picture, clipped to it: in outline and fill colours, or
-// as a shadow (src, of the picture's size, shaded at the two levels).
-void DrawCaptionText(Picture* pic, int16_t x, int16_t y, uint16_t outline, uint16_t fill, int font,
-                     const char* text);
-void DrawCaptionShadow(Picture* pic, const uint16_t* src, int16_t x, int16_t y, int16_t outlineLevel,
-                       int16_t fillLevel, int font, const char* text);
 
 // Either panel shows a portrait.
 bool PortraitShown();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Compositor.h"
+#include "engine/Drawing.h"
 #include "engine/Shell.h"
 #include "scene/Cursor.h"
 #include "scene/GameClock.h"
@@ -517,17 +518,18 @@ TEST_F(HotSpotsTest, LookLensShowsTheSceneUnderTheMaskAndStaysInsideIt) {
     backdropPicture = nullptr;
 }
 
+// The cursor draws with the engine's blend and reduction; what it relies on.
 TEST(CursorBlend, TranslucentBlendRoundsHalvesToEven) {
     OwnedPicture over(2, 1, 0);
     over.at(0, 0) = 11;  // blue 11
     over.at(1, 0) = 13;  // blue 13
     uint16_t dst[2] = {10, 10};
-    BlendPictureOver(16, over.get(), dst);
+    DrawPictureTranslucent(16, over.get(), dst);
     EXPECT_EQ(dst[0], 10) << "0.5 goes to the even 0";
     EXPECT_EQ(dst[1], 12) << "1.5 goes to 2";
     OwnedPicture none(1, 1, 0);
     uint16_t keep = 0x1234;
-    BlendPictureOver(31, none.get(), &keep);
+    DrawPictureTranslucent(31, none.get(), &keep);
     EXPECT_EQ(keep, 0x1234) << "transparent pixels blend nothing";
 }
 
@@ -538,10 +540,10 @@ TEST(CursorShrink, BoxFilterAveragesOnlyOpaquePixels) {
     src.at(0, 1) = 0;
     src.at(1, 1) = 0;
     uint16_t dst[2] = {9, 9};
-    ShrinkCursorPicture(2, 1, 0, 2, src.get(), dst);
+    ShrinkPicture(2, 1, 0, 2, src.get(), dst);
     EXPECT_EQ(dst[0], 0x0003);
     EXPECT_EQ(dst[1], 0) << "an all-transparent block";
-    ShrinkCursorPicture(2, 1, 0, -2, src.get(), dst);
+    ShrinkPicture(2, 1, 0, -2, src.get(), dst);
     EXPECT_EQ(dst[1], 0x0003) << "mirrored";
     EXPECT_EQ(dst[0], 0);
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-TEST(GameFlowParts, GameOverFilmIsOutroInAnyCase) {
+TEST(GameFlowPieces, GameOverFilmIsOutroInAnyCase) {
     struct Case {
         const char* name;
         bool over;
@@ -39,7 +39,7 @@ TEST(GameFlowParts, GameOverFilmIsOutroInAnyCase) {
         EXPECT_EQ(IsGameOverFilm(c.name), c.over) << c.name;
 }
 
-TEST(GameFlowParts, FilmPathNamesTheSixteenBitFilm) {
+TEST(GameFlowPieces, FilmPathNamesTheSixteenBitFilm) {
     struct Case {
         const char* name;
         const char* path;
@@ -52,7 +52,7 @@ TEST(GameFlowParts, FilmPathNamesTheSixteenBitFilm) {
     }
 }
 
-TEST(GameFlowParts, QuickLoadKeyReadsTheDateOfTheName) {
+TEST(GameFlowPieces, QuickLoadKeyReadsTheDateOfTheName) {
     struct Case {
         const char* name;
         int64_t key;
@@ -66,7 +66,7 @@ TEST(GameFlowParts, QuickLoadKeyReadsTheDateOfTheName) {
         EXPECT_EQ(QuickLoadKey(c.name), c.key) << c.name;
 }
 
-TEST(GameFlowParts, QuickLoadTakesTheNewestNameAndTheFirstOnATie) {
+TEST(GameFlowPieces, QuickLoadTakesTheNewestNameAndTheFirstOnATie) {
     const char* names[] = {"Quick Save 2026-01-30 23-59.sav", "Quick Save 2026-01-31 10-05.sav",
                            "Quick Save 2026-02-01 10-05.sav",  // the same key as 31 January
                            "Quick Save 2025-12-31 23-59.sav", "Quick Save broken.sav"};
@@ -76,7 +76,7 @@ TEST(GameFlowParts, QuickLoadTakesTheNewestNameAndTheFirstOnATie) {
     EXPECT_EQ(PickQuickLoad(nullptr, 0), -1);
 }
 
-TEST(GameFlowParts, SceneNamesAndTheArchiveFolder) {
+TEST(GameFlowPieces, SceneNamesAndTheArchiveFolder) {
     std::snprintf(dataDir, DATA_DIR_SIZE, "%s", "D:\\GAME\\");
     std::snprintf(config.discDir, CONFIG_DISC_DIR_SIZE, "%s", "E:\\");
     moviesInDataDir = 1;
@@ -95,7 +95,7 @@ TEST(GameFlowParts, SceneNamesAndTheArchiveFolder) {
     moviesInDataDir = 0;
 }
 
-TEST(GameFlowParts, TextsByLanguageWithEnglishForAnyOtherCode) {
+TEST(GameFlowPieces, TextsByLanguageWithEnglishForAnyOtherCode) {
     struct Case {
         char code;
         const char* walk;
@@ -117,7 +117,7 @@ TEST(GameFlowParts, TextsByLanguageWithEnglishForAnyOtherCode) {
     }
 }
 
-TEST(GameFlowParts, NumberedNamesPadInModeTwo) {
+TEST(GameFlowPieces, NumberedNamesPadInModeTwo) {
     EXPECT_STREQ(MakeNumberedName("SH_FR", 1, ".PBM", 2), "SH_FR01.PBM");
     EXPECT_STREQ(MakeNumberedName("SH_FR", 12, ".PBM", 2), "SH_FR12.PBM");
     EXPECT_STREQ(MakeNumberedName("FRON", 1, ".PBM", 1), "FRON1.PBM");
@@ -128,7 +128,7 @@ struct Fatal {
     int code;
 };
 
-TEST(GameFlowParts, ResourceLargerThanItsBufferIsAFatalDataError) {
+TEST(GameFlowPieces, ResourceLargerThanItsBufferIsAFatalDataError) {
     ResetFiles();
     IoRecorder io;
     TestDir dir("resource-read");
@@ -155,7 +155,7 @@ TEST(GameFlowParts, ResourceLargerThanItsBufferIsAFatalDataError) {
 // Every picture the game start reads into a fixed slot, fed a member whose
 // header claims more pixels than it holds: the game never gets a picture to
 // draw past what was read (an empty one, or none).
-TEST(GameFlowParts, SlotPicturesWhoseHeaderLiesAreLeftEmpty) {
+TEST(GameFlowPieces, SlotPicturesWhoseHeaderLiesAreLeftEmpty) {
     auto lying = [](uint16_t w, uint16_t h) {
         std::vector<uint8_t> b = nbtools::SolidPicture(2, 2, 7);  // 12 bytes
         b[0] = uint8_t(w), b[1] = uint8_t(w >> 8), b[2] = uint8_t(h), b[3] = uint8_t(h >> 8);
@@ -208,7 +208,7 @@ TEST(GameFlowParts, SlotPicturesWhoseHeaderLiesAreLeftEmpty) {
     resourcePak = -1;
 }
 
-TEST(GameFlowParts, GotoSceneTakesTheNameUpToItsDotAndRequestsTheChange) {
+TEST(GameFlowPieces, GotoSceneTakesTheNameUpToItsDotAndRequestsTheChange) {
     for (const char* name : {"SC002", "SC002.MCC", "SC002.CCG"}) {
         ResetGameFlow();
         restoreHeroPosition = 1;
