@@ -22,6 +22,7 @@
 #include "scene/GameClock.h"
 #include "scene/Hero.h"
 #include "scene/HeroSprites.h"
+#include "scene/HotSpots.h"
 #include "scene/Insertions.h"
 #include "scene/Path.h"
 #include "scene/Scene.h"
@@ -825,6 +826,11 @@ void AddSceneActorSprites() {
     heroFrameBuffer->width = heroFrameBuffer->height = 0;
     heroSprite = AddSprite(heroFrameBuffer, 900, 16.0f, sceneViewLeft, sceneViewTop, sceneViewRight, sceneViewBottom, 0);
     AddActorSprites();
+    // A click names what it hit by these ids: the hero "NOLT", a person by
+    // its name.
+    namedHeroSprite = heroSprite == NO_SPRITE ? int16_t(-1) : int16_t(heroSprite);
+    for (int p = 0; p < MAX_PERSONS; ++p)
+        namedPersonSprites[p] = p < personCount && personSprite[p] != NO_SPRITE ? int16_t(personSprite[p]) : int16_t(-1);
 }
 
 void DropSceneActorSprites() {
@@ -832,6 +838,8 @@ void DropSceneActorSprites() {
     if (heroSprite != NO_SPRITE) DropSprite(heroSprite);
     heroSprite = NO_SPRITE;
     DropActorSprites();
+    namedHeroSprite = -1;
+    for (int16_t& id : namedPersonSprites) id = -1;
 }
 
 void ResetPassesForScene() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/Mazovia.h"
@@ -24,6 +25,31 @@ std::atomic<HeadlessEventSource> eventSource{nullptr};
 std::mutex threadMutex;
 std::thread::id windowThread;
 
+// Headless keyboard input waiting for the next gather: a key event, or text
+// when isText is set.
+struct HeadlessInput {
+    bool isText;
+    KeyEvent key;
+    std::string text;
+};
+std::mutex headlessInputMutex;
+std::deque<HeadlessInput> headlessInput;
+
+void DeliverHeadlessInput() {
+    std::deque<HeadlessInput> batch;
+    {
+        std::lock_guard<std::mutex> lock(headlessInputMutex);
+        batch.swap(headlessInput);
+    }
+    for (const HeadlessInput& in : batch) {
+        if (in.isText) {
+            if (TextEventSink sink = textSink.load()) sink(in.text.c_str());
+        } else if (KeyEventSink sink = keySink.load()) {
+            sink(in.key);
+        }
+    }
+}
+
 void Push(const WindowMessage& m) {
     std::lock_guard<std::mutex> lock(queueMutex);
     queue.push_back(m);
@@ -33,6 +59,7 @@ void Gather() {
     if (!created.load()) return;
     if (IsHeadless()) {
         if (HeadlessEventSource src = eventSource.load()) src();
+        DeliverHeadlessInput();
     } else if (OnWindowThread()) {
         sdl::PollEvents(Push, keySink.load(), textSink.load());
     }
@@ -43,6 +70,16 @@ void Gather() {
 void SetKeyEventSink(KeyEventSink sink) { keySink.store(sink); }
 void SetTextEventSink(TextEventSink sink) { textSink.store(sink); }
 void SetHeadlessEventSource(HeadlessEventSource source) { eventSource.store(source); }
+
+void PostHeadlessKey(const KeyEvent& ev) {
+    std::lock_guard<std::mutex> lock(headlessInputMutex);
+    headlessInput.push_back({false, ev, {}});
+}
+
+void PostHeadlessText(const char* utf8) {
+    std::lock_guard<std::mutex> lock(headlessInputMutex);
+    headlessInput.push_back({true, {}, utf8 ? utf8 : ""});
+}
 
 bool CreateMainWindow(const char* title, int32_t width, int32_t height, WindowProc proc) {
     if (created.load()) return true;
@@ -150,6 +187,10 @@ void ResetWindow() {
     DestroyMainWindow();
     std::lock_guard<std::mutex> lock(queueMutex);
     queue.clear();
+    {
+        std::lock_guard<std::mutex> inputLock(headlessInputMutex);
+        headlessInput.clear();
+    }
     windowProc.store(nullptr);
     eventSource.store(nullptr);
     cursorVisible.store(true);

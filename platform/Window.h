@@ -112,6 +112,11 @@ void SetSystemCursorVisible(bool visible);
 // feed messages in step with the pump.
 using HeadlessEventSource = void (*)();
 void SetHeadlessEventSource(HeadlessEventSource source);
+// Headless: a key event or typed text as the keyboard delivers it; the sinks
+// get it at the next gather of events, after the event source ran, in the
+// order given (a key press and then its text, as a real keyboard sends them).
+void PostHeadlessKey(const KeyEvent& ev);
+void PostHeadlessText(const char* utf8);
 bool SystemCursorVisible();
 
 // Tests: drop the window and every queued message.

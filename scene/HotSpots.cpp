@@ -73,7 +73,7 @@ int16_t ScanAreas(int16_t x, int16_t y, bool hover) {
 // The name a sprite answers to: the hero, a person (the last that matches)
 // or the element that owns it; null when none.
 const char* SpriteTargetName(int16_t id) {
-    if (namedHeroSprite >= 0 && id == namedHeroSprite) return "NOLT";
+    if (namedHeroSprite != -1 && id == namedHeroSprite) return "NOLT";
     for (int16_t p = int16_t(personCount < MAX_PERSONS ? personCount : MAX_PERSONS) - 1; p >= 0; --p)
         if (namedPersonSprites[p] == id) return personNames[p];
     const int16_t e = FindElementById(id);
@@ -236,7 +236,7 @@ bool ClickSprite() {
         started = StartFallbackAndInterrupt(target, started);
     }
     if (itemInUse && !started) defaultRemarkPending = 1;
-    if (!itemInUse && namedHeroSprite >= 0 && hitId == namedHeroSprite && heroMenuFlag) openInventoryRequest = 1;
+    if (!itemInUse && namedHeroSprite != -1 && hitId == namedHeroSprite && heroMenuFlag) openInventoryRequest = 1;
     return true;
 }
 

@@ -29,47 +29,36 @@ namespace {
 using namespace session;
 using namespace demoplay;
 
-void Click() { Button(platform::MsgKind::LButtonDown); }
-void Release() { Button(platform::MsgKind::LButtonUp); }
-
 class HeroWalkDemoTest : public DemoSessionTest {
 protected:
     void Play(std::vector<Step> steps) { DemoSessionTest::Play(std::move(steps), 60000); }
 };
 
 TEST_F(HeroWalkDemoTest, ClickOnTheFloorWalksTheHeroThereAndTheViewFollows) {
-    Aim aim;
     int32_t targetX = 0, targetY = 0;
-    float startX = 0, startY = 0;
+    float startX = 0;
     uint16_t scrollBefore = 0;
     Play({
         Frames(10),
-        Do([] { Post(platform::MsgKind::MouseMove, 300, 300); }),
+        MoveTo(300, 300),
         Frames(3),
         Do([&] {
             ASSERT_STREQ(sceneScriptName, "SC001.CCG");
             ASSERT_EQ(wideBackground.load(), 1) << "the courtyard scrolls";
             ASSERT_EQ(sceneScrollX.load(), 0);
             ASSERT_EQ(currentAction, 0) << "the walk cursor";
-            aim.Learn();
             // A free spot of the floor in the left part of the view.
             targetX = 450;
             targetY = 455;
             ASSERT_NE(FindWalkTriangle(targetX, targetY, 0), 0);
-            aim.MoveTo(targetX, targetY);
         }),
-        Frames(3),
+        AimAt(&targetX, &targetY),
         Do([&] {
-            ASSERT_EQ(hotPointX, targetX);
-            ASSERT_EQ(hotPointY, targetY);
             ASSERT_EQ(pointerActive, 1);
             startX = heroX;
-            startY = heroY;
-            Click();
         }),
-        Frames(2),
+        Click(Button::Left, 8, 0),
         Do([&] {
-            Release();
             EXPECT_EQ(walkRequested, 0);
             EXPECT_TRUE(heroWalking || heroTurning) << "the click started a walk";
             ASSERT_GT(pathPointCount, 0);
@@ -91,16 +80,10 @@ TEST_F(HeroWalkDemoTest, ClickOnTheFloorWalksTheHeroThereAndTheViewFollows) {
             targetX = 595;
             targetY = 462;
             ASSERT_NE(FindWalkTriangle(targetX, targetY, 0), 0);
-            aim.MoveTo(targetX, targetY);
         }),
-        Frames(3),
-        Do([&] {
-            ASSERT_EQ(hotPointX, targetX);
-            ASSERT_EQ(currentAction, 0) << "left of the scroll cursor's strip";
-            Click();
-        }),
-        Frames(2),
-        Do([] { Release(); }),
+        AimAt(&targetX, &targetY),
+        Do([] { ASSERT_EQ(currentAction, 0) << "left of the scroll cursor's strip"; }),
+        Click(),
         [] { return !heroWalking && !heroTurning; },
         Frames(20),
         Do([&] {
@@ -109,7 +92,6 @@ TEST_F(HeroWalkDemoTest, ClickOnTheFloorWalksTheHeroThereAndTheViewFollows) {
             // Past the right margin the view scrolled after the hero.
             EXPECT_GT(sceneScrollX.load(), scrollBefore);
             EXPECT_EQ(viewX.load(), int32_t(sceneScrollX.load()));
-            (void)startY;
         }),
     });
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";

@@ -39,27 +39,6 @@ namespace {
 using namespace session;
 using namespace demoplay;
 
-// Waits for n message polls (the inventory screen runs no frames).
-Step Polls(int n) {
-    auto left = std::make_shared<int>(n);
-    return [left] { return --*left <= 0; };
-}
-
-// Moves the mouse until the hot point is on (*x, *y): the offset is learnt
-// again every few polls, as the view may still be following the hero.
-Step AimAt(const int32_t* x, const int32_t* y) {
-    auto polls = std::make_shared<int>(0);
-    return [x, y, polls] {
-        if (hotPointX == *x && hotPointY == *y) return true;
-        if ((*polls)++ % 10 == 0) {
-            Aim aim;
-            aim.Learn();
-            aim.MoveTo(*x, *y);
-        }
-        return false;
-    };
-}
-
 // The centre of the screen cell that shows slot, or -1 when none does.
 int CellOf(int16_t slot) {
     for (int c = 0; c < INV_COLUMNS * INV_ROWS; ++c)
@@ -83,47 +62,46 @@ protected:
 };
 
 TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) {
-    Aim aim;
+    int32_t walkX = 0, walkY = 450, iconX = 0, iconY = 0;
     int32_t keyX = -1, keyY = -1, doorX = 0, doorY = 280;
     int16_t doorMacro = -1;
-    Play({
+    std::vector<Step> steps = {
         Frames(10),
-        Do([] { Post(platform::MsgKind::MouseMove, 300, 300); }),
+        MoveTo(300, 300),
         Frames(3),
-        // The hero walks right so that the key comes into view.
-        Do([&] {
-            ASSERT_STREQ(sceneScriptName, "SC001.CCG");
-            aim.Learn();
-            aim.MoveTo(650, 450);
-        }),
-        Frames(3),
-        Do([] { Button(platform::MsgKind::LButtonDown); }),
-        Frames(2),
-        Do([] { Button(platform::MsgKind::LButtonUp); }),
-        [] { return !heroWalking && !heroTurning; },
-        Frames(20),
+        // The hero walks right, twice, so that the key comes into view.
+        Do([&] { ASSERT_STREQ(sceneScriptName, "SC001.CCG"); }),
+    };
+    for (int i = 0; i < 2; ++i) {
+        steps.push_back(Do([&] { walkX = viewX.load() + 590; }));
+        steps.push_back(AimAt(&walkX, &walkY));
+        steps.push_back(Click());
+        steps.push_back([] { return !heroWalking && !heroTurning; });
+        steps.push_back(Frames(20));
+    }
+    steps.insert(steps.end(), {
         // A right click opens the panel; the hand is pressed and released.
-        Do([] { Button(platform::MsgKind::RButtonDown); }),
+        Do([] { PressButton(Button::Right); }),
         Frames(2),
         Do([&] {
-            Button(platform::MsgKind::RButtonUp);
+            ReleaseButton(Button::Right);
             ASSERT_EQ(actionPanelOpen, 1);
             const Sprite& panel = sprites[FindSprite(actionPanelSprite)];
             EXPECT_TRUE(panel.visible);
             EXPECT_EQ(panel.x, actionPanelX);
-            aim.Learn();
             const PanelIconInfo& hand = panelIcons[PANEL_TAKE];
-            aim.MoveTo(actionPanelX + hand.x + hand.w / 2, actionPanelY + hand.y + hand.h / 2);
+            iconX = actionPanelX + hand.x + hand.w / 2;
+            iconY = actionPanelY + hand.y + hand.h / 2;
         }),
-        Frames(3),
-        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        AimAt(&iconX, &iconY),
+        Do([] { PressButton(Button::Left); }),
         Frames(2),
         Do([] { EXPECT_TRUE(sprites[FindSprite(panelIconSprites[PANEL_TAKE])].visible); }),
-        Do([] { Button(platform::MsgKind::LButtonUp); }),
+        Do([] { ReleaseButton(Button::Left); }),
         Frames(3),
         Do([] {
             ASSERT_EQ(actionPanelOpen, 0);
-            Post(platform::MsgKind::MouseMove, int32_t(mouseClientX.load()) + 1, int32_t(mouseClientY.load()));
+            MoveMouse(Mouse::x + 1, Mouse::y);
         }),
         // The hand cursor's zoom ends before its hot point counts.
         [] { return !cursorZooming; },
@@ -151,10 +129,10 @@ TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) 
         }),
         AimAt(&keyX, &keyY),
         Do([&] {
-            Button(platform::MsgKind::LButtonDown);
+            PressButton(Button::Left);
         }),
         Frames(2),
-        Do([] { Button(platform::MsgKind::LButtonUp); }),
+        Do([] { ReleaseButton(Button::Left); }),
         // The take macro walks there, picks the key up and puts it away.
         [] { return HasInventoryItem("KLUCZ.BM"); },
         Do([] {
@@ -170,10 +148,10 @@ TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) 
         [] { return sceneScrollX.load() == 0; },
         Frames(5),
         // The middle button opens the inventory screen.
-        Do([] { Button(platform::MsgKind::MButtonDown); }),
+        Do([] { PressButton(Button::Middle); }),
         [] { return inventoryScreenOpen != 0; },
         Do([] {
-            Button(platform::MsgKind::MButtonUp);
+            ReleaseButton(Button::Middle);
             EXPECT_EQ(viewX.load(), 0);
             EXPECT_EQ(inventoryFirstRow, 0);
             ASSERT_EQ(inventoryCellSlot[0], 0);
@@ -182,13 +160,13 @@ TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) 
             EXPECT_EQ(icon.x, 110 - p->width / 2);
             EXPECT_EQ(icon.y, 200 - p->height / 2);
             EXPECT_NE(FindSprite(inventoryShadowSprites[0]), -1);
-            Post(platform::MsgKind::MouseMove, CellX(0), CellY(0));
+            MoveMouse(CellX(0), CellY(0));
         }),
         Polls(40),
         Do([] {
             EXPECT_EQ(currentAction, MODE_TAKE);
             EXPECT_TRUE(captionStripUp) << "the item's name is shown";
-            Button(platform::MsgKind::LButtonDown);
+            PressButton(Button::Left);
         }),
         Polls(10),
         Do([] {
@@ -199,34 +177,33 @@ TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) 
             EXPECT_FALSE(HasInventoryItem("KLUCZ.BM"));
             EXPECT_EQ(inventoryCellSlot[0], -1);
             EXPECT_EQ(cursorImage.load(), heldItemPicture);
-            Button(platform::MsgKind::LButtonUp);
+            ReleaseButton(Button::Left);
         }),
         Polls(10),
         // A left click right of the satchel closes the screen.
-        Do([] { Post(platform::MsgKind::MouseMove, 400, 300); }),
+        Do([] { MoveMouse(400, 300); }),
         Polls(5),
-        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Do([] { PressButton(Button::Left); }),
         [] { return inventoryScreenOpen == 0; },
-        Do([] { Button(platform::MsgKind::LButtonUp); }),
+        Do([] { ReleaseButton(Button::Left); }),
         Frames(5),
         Do([&] {
             EXPECT_EQ(itemInUse, 1);
             EXPECT_EQ(currentAction, MODE_ITEM);
             // The door area spans x 119..202, y 200..335.
-            Post(platform::MsgKind::MouseMove, int32_t(mouseClientX.load()) + 1, int32_t(mouseClientY.load()));
+            MoveMouse(Mouse::x + 1, Mouse::y);
         }),
         [] { return !cursorZooming; },
         Frames(3),
         Do([&] {
-            aim.Learn();
             doorX = std::max<int32_t>(130, int32_t(sceneScrollX.load()) + 10);
             ASSERT_LT(doorX, 200) << "the door is in view";
         }),
         AimAt(&doorX, &doorY),
-        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Do([] { PressButton(Button::Left); }),
         Frames(2),
         Do([&] {
-            Button(platform::MsgKind::LButtonUp);
+            ReleaseButton(Button::Left);
             doorMacro = MacroIndex("KLUCZ.BM-TO_IN");
             ASSERT_GE(doorMacro, 0);
             EXPECT_TRUE(macros[doorMacro].active) << "the item macro started";
@@ -238,6 +215,7 @@ TEST_F(InventoryDemoTest, TheKeyIsTakenHandedOutOfTheInventoryAndUsedOnTheDoor) 
             EXPECT_FALSE(HasInventoryItem("KLUCZ.BM"));
         }),
     });
+    Play(std::move(steps));
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }
 
@@ -253,66 +231,66 @@ TEST_F(InventoryDemoTest, TheScreenPutsIntoTheCellAndCombinesOnlyWithAMacro) {
             ASSERT_TRUE(PutInventoryItem(0, "KLUCZ.BM", key));
             ASSERT_TRUE(PutInventoryItem(1, "BECZKA.BM", key));
             ASSERT_TRUE(PutInventoryItem(2, "STRAZNIK", key));
-            Post(platform::MsgKind::MouseMove, 300, 300);
+            MoveMouse(300, 300);
             scrollDirection.store(1);  // the screen opens over a scrolled view
         }),
         [] { return sceneScrollX.load() == SCENE_MAX_SCROLL; },
         Frames(3),
-        Do([] { Button(platform::MsgKind::MButtonDown); }),
+        Do([] { PressButton(Button::Middle); }),
         [] { return inventoryScreenOpen != 0; },
         Do([] {
-            Button(platform::MsgKind::MButtonUp);
+            ReleaseButton(Button::Middle);
             EXPECT_EQ(viewX.load(), 0);
             EXPECT_EQ(CellOf(0), 0);
             EXPECT_EQ(CellOf(1), 1);
             EXPECT_EQ(CellOf(2), 2);
-            Post(platform::MsgKind::MouseMove, CellX(0), CellY(0));
+            MoveMouse(CellX(0), CellY(0));
         }),
         Polls(10),
-        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Do([] { PressButton(Button::Left); }),
         Polls(10),
         Do([] {
             ASSERT_EQ(itemInUse, 1);
-            Button(platform::MsgKind::LButtonUp);
+            ReleaseButton(Button::Left);
         }),
         Polls(5),
         // Put down on an empty cell: exactly that slot, not the first free one.
-        Do([] { Post(platform::MsgKind::MouseMove, CellX(7), CellY(7)); }),
+        Do([] { MoveMouse(CellX(7), CellY(7)); }),
         Polls(5),
-        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Do([] { PressButton(Button::Left); }),
         Polls(10),
         Do([] {
             EXPECT_EQ(itemInUse, 0);
             EXPECT_EQ(FindInventoryItem("KLUCZ.BM"), 7);
             EXPECT_EQ(inventoryCellSlot[7], 7);
             EXPECT_EQ(currentAction, MODE_TAKE);
-            Button(platform::MsgKind::LButtonUp);
+            ReleaseButton(Button::Left);
         }),
         Polls(5),
         // Picked again and combined with the barrel: no macro, still in hand.
-        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Do([] { PressButton(Button::Left); }),
         Polls(10),
         Do([] {
             ASSERT_EQ(itemInUse, 1);
-            Button(platform::MsgKind::LButtonUp);
-            Post(platform::MsgKind::MouseMove, CellX(1), CellY(1));
+            ReleaseButton(Button::Left);
+            MoveMouse(CellX(1), CellY(1));
         }),
         Polls(10),
-        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Do([] { PressButton(Button::Left); }),
         Polls(10),
         Do([] {
             EXPECT_EQ(itemInUse, 1);
             EXPECT_EQ(inventoryScreenOpen, 1);
             EXPECT_TRUE(HasInventoryItem("BECZKA.BM"));
-            Button(platform::MsgKind::LButtonUp);
-            Post(platform::MsgKind::MouseMove, CellX(2), CellY(2));
+            ReleaseButton(Button::Left);
+            MoveMouse(CellX(2), CellY(2));
         }),
         Polls(10),
         // With the guard the macro starts and the screen closes.
-        Do([] { Button(platform::MsgKind::LButtonDown); }),
+        Do([] { PressButton(Button::Left); }),
         [] { return inventoryScreenOpen == 0; },
         Do([] {
-            Button(platform::MsgKind::LButtonUp);
+            ReleaseButton(Button::Left);
             const int16_t m = MacroIndex("KLUCZ.BM-STRAZNIK");
             ASSERT_GE(m, 0);
             EXPECT_TRUE(macros[m].active);
@@ -329,42 +307,21 @@ TEST_F(InventoryDemoTest, TheScreenPutsIntoTheCellAndCombinesOnlyWithAMacro) {
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }
 
-// Keys the test holds down; each press is reported once.
-struct Keys {
-    static inline bool held[256] = {};
-    static inline bool reported[256] = {};
-    static void Press(uint8_t k) {
-        held[k] = true;
-        reported[k] = false;
-    }
-    static void Bind() {
-        for (int i = 0; i < 256; ++i) held[i] = reported[i] = false;
-        frameKeyboard.isKeyDown = [](uint8_t k) { return held[k]; };
-        frameKeyboard.keyPressedOnce = [](uint8_t k) {
-            if (!held[k] || reported[k]) return false;
-            reported[k] = true;
-            held[k] = false;  // a tap
-            return true;
-        };
-    }
-};
-
 TEST_F(InventoryDemoTest, TheScreensRowsScrollInTheFirstHalfOnly) {
-    Keys::Bind();
     constexpr uint8_t HOME = 199, END = 207, DOWN = 208, PGDN = 209, F1 = 59;
     auto open = [](std::vector<Step>& s) {
-        s.push_back(Do([] { Keys::Press(F1); }));
+        s.push_back(Tap(F1));
         s.push_back([] { return inventoryScreenOpen != 0; });
         s.push_back(Polls(5));
     };
     auto close = [](std::vector<Step>& s) {
-        s.push_back(Do([] { Button(platform::MsgKind::RButtonDown); }));
+        s.push_back(Do([] { PressButton(Button::Right); }));
         s.push_back([] { return inventoryScreenOpen == 0; });
-        s.push_back(Do([] { Button(platform::MsgKind::RButtonUp); }));
+        s.push_back(Do([] { ReleaseButton(Button::Right); }));
         s.push_back(Frames(3));
     };
     auto key = [](std::vector<Step>& s, uint8_t k) {
-        s.push_back(Do([k] { Keys::Press(k); }));
+        s.push_back(Tap(k));
         s.push_back(Polls(40));  // a slide takes 7 steps of 10 ms
     };
     std::vector<Step> steps = {
@@ -376,7 +333,7 @@ TEST_F(InventoryDemoTest, TheScreensRowsScrollInTheFirstHalfOnly) {
             ASSERT_TRUE(PutInventoryItem(66, "KLUCZ.BM", key));  // second half
             ASSERT_TRUE(PutInventoryItem(15, "BECZKA.BM", key));  // first half, row 5
             SetVariableByName("MARZECZY", 0);
-            Post(platform::MsgKind::MouseMove, 300, 300);
+            MoveMouse(300, 300);
         }),
         Frames(3),
     };
@@ -414,27 +371,26 @@ TEST_F(InventoryDemoTest, TheScreensRowsScrollInTheFirstHalfOnly) {
     steps.push_back(Do([] {
         EXPECT_EQ(inventoryFirstRow, 0);
         // The down arrow scrolls when released.
-        Post(platform::MsgKind::MouseMove, 52, 366);
+        MoveMouse(52, 366);
     }));
     steps.push_back(Polls(5));
-    steps.push_back(Do([] { Button(platform::MsgKind::LButtonDown); }));
+    steps.push_back(Do([] { PressButton(Button::Left); }));
     steps.push_back(Polls(5));
-    steps.push_back(Do([] { Button(platform::MsgKind::LButtonUp); }));
+    steps.push_back(Do([] { ReleaseButton(Button::Left); }));
     steps.push_back(Polls(40));
     steps.push_back(Do([] {
         EXPECT_EQ(inventoryFirstRow, 1);
         // The options button asks for the in-game menu and closes the screen.
-        Post(platform::MsgKind::MouseMove, 150, 100);
+        MoveMouse(150, 100);
     }));
     steps.push_back(Polls(5));
-    steps.push_back(Do([] { Button(platform::MsgKind::LButtonDown); }));
+    steps.push_back(Do([] { PressButton(Button::Left); }));
     steps.push_back(Polls(5));
-    steps.push_back(Do([] { Button(platform::MsgKind::LButtonUp); }));
+    steps.push_back(Do([] { ReleaseButton(Button::Left); }));
     steps.push_back([] { return inventoryScreenOpen == 0; });
     steps.push_back(Do([] { EXPECT_EQ(inventoryFirstRow, 1) << "kept for the next opening"; }));
     steps.push_back([] { return menuAfterFilm == 0; });  // the next frame took it
     Play(std::move(steps));
-    frameKeyboard = FrameKeyboard{};
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }
 

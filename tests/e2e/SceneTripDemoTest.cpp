@@ -67,10 +67,10 @@ TEST_F(SceneTripDemoTest, ThroughTheDoorToTheParlourAndBack) {
                 StartMacroByName("POKAZANIE-TO_IN");
             }),
             [] { return heroWalking != 0; },  // the macro walks the hero to the door first
-            [] { return InScene("SC002.CCG"); },
+            [] { return InScene("SC003.CCG"); },
             Frames(5),
             Do([] {
-                EXPECT_NE(std::string(sceneArchivePath).find("SC002.PHK"), std::string::npos);
+                EXPECT_NE(std::string(sceneArchivePath).find("SC003.PHK"), std::string::npos);
                 EXPECT_EQ(GetVariableByName("SKAD"), 1);
                 EXPECT_EQ(heroX, 320.0f);  // placed by the parlour's PRE
                 EXPECT_EQ(heroY, 456.0f);

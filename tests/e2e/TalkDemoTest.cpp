@@ -1,5 +1,5 @@
-// The demo game runs headless in this process: the guard's greeting shows its
-// caption in the guard's colour with both portraits up, the talk waits for
+// The demo game runs headless in this process: a click on the guard starts
+// his greeting, which shows its caption in the guard's colour with both portraits up, the talk waits for
 // its line to end, and the dialogue that follows offers its questions, takes
 // the player's press and release on one and speaks the guard's answer to it.
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include "scene/DialogChoice.h"
 #include "scene/Dialogue.h"
 #include "scene/HotSpots.h"
+#include "scene/Actors.h"
+#include "scene/Persons.h"
 #include "scene/Portraits.h"
 #include "scene/Scene.h"
 #include "scene/Talk.h"
@@ -68,17 +70,29 @@ TEST_F(TalkDemoTest, TheGuardsGreetingAndTheDialogueThatFollows) {
     int16_t guardMacro = -1;
     int32_t greetingStartFrame = 0;
     DialogOption keyQuestion{};
-    int32_t dx = 0, dy = 0;  // mouse minus hot point
+    int32_t guardX = 0, guardY = 0, optionX = 0, optionY = 0;
     const std::string failure = PlaySession(
         {
             Frames(10),
+            MoveTo(320, 240),
+            Frames(3),
+            // The walk cursor's click on the guard's body.
             Do([&] {
-                dx = mouseX.load() - hotPointX;
-                dy = mouseY.load() - hotPointY;
-                StartMacroByName("POKAZANIE-STRAZNIK");
-                guardMacro = currentMacro;
+                const int16_t guard = FindNamedEntry20("STRAZNIK");
+                ASSERT_GE(guard, FIRST_SCENE_PORTRAIT);
+                int16_t person = -1;
+                for (int16_t p = 0; p < personCount; ++p)
+                    if (std::strcmp(personNames[p], "STRAZNIK") == 0) person = p;
+                ASSERT_GE(person, 0);
+                ASSERT_TRUE(OpaquePointOf(personSprite[person], guardX, guardY));
+                ASSERT_EQ(currentAction, MODE_WALK);
+                guardMacro = MacroIndex("POKAZANIE-STRAZNIK");
                 ASSERT_GE(guardMacro, 0);
             }),
+            AimAt(&guardX, &guardY),
+            Do([] { EXPECT_EQ(cursorInactive, 0) << "the guard answers the walk cursor"; }),
+            Click(),
+            Do([&] { EXPECT_TRUE(macros[guardMacro].active) << "the click started the greeting"; }),
             // The hero walks over, both faces come up and the guard speaks.
             [] { return Saying(101); },
             Do([&] {
@@ -139,21 +153,21 @@ TEST_F(TalkDemoTest, TheGuardsGreetingAndTheDialogueThatFollows) {
                 }
                 ASSERT_NE(keyQuestion.picture, nullptr);
                 EXPECT_STREQ(keyQuestion.text, LineText(201));
-                const int32_t hx = keyQuestion.x + 8, hy = keyQuestion.y + 12;
-                Post(platform::MsgKind::MouseMove, hx + dx - viewX.load(), hy + dy - viewY.load());
+                optionX = keyQuestion.x + 8;
+                optionY = keyQuestion.y + 12;
             }),
-            Frames(3),
+            AimAt(&optionX, &optionY),
             Do([&] {
                 const uint16_t hit = HitTestDialogOption(dialogOptions, dialogOptionCount);
                 ASSERT_GT(hit, 0);
                 EXPECT_EQ(dialogOptions[hit - 1].line, 1);
-                Post(platform::MsgKind::LButtonDown, int32_t(mouseClientX.load()), int32_t(mouseClientY.load()));
+                PressButton(Button::Left);
             }),
             Frames(3),
             Do([] {
                 ASSERT_NE(pressedOption, NO_PRESSED_OPTION);
                 EXPECT_EQ(dialogOptions[pressedOption].line, 1);
-                Post(platform::MsgKind::LButtonUp, int32_t(mouseClientX.load()), int32_t(mouseClientY.load()));
+                ReleaseButton(Button::Left);
             }),
             // The hero says the chosen question; IFANSWER then picks the guard's answer.
             [] { return Saying(201); },

@@ -133,7 +133,7 @@ TEST_F(PassesDemoTest, GuardSalutesAndTheNoticeFilmPlays) {
 }
 
 TEST_F(PassesDemoTest, HeroDrinksAndTheClockFilmPlays) {
-    ASSERT_NO_FATAL_FAILURE(OpenDemoScene("SC002"));
+    ASSERT_NO_FATAL_FAILURE(OpenDemoScene("SC003"));
     PlayToItsEnd("ZEGAR", 500, 200);
 
     scenePak = data_;

@@ -1,8 +1,9 @@
 // A scripted driver for whole game sessions run headless in the test process.
 // Time is manual: every message poll of the pump is one 5 ms tick, and the
-// game's timer slots are called from it as the scheduler would. Install Poll
-// as the headless event source and give the driver its steps; when the steps
-// are done (or never finish) it requests the quit.
+// game's timer slots are called from it as the scheduler would (the keyboard
+// poll every 40 ms). Install Poll as the headless event source and give the
+// driver its steps; when the steps are done (or never finish) it requests the
+// quit.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "engine/Compositor.h"
 #include "engine/Display.h"
 #include "engine/Files.h"
+#include "engine/Input.h"
 #include "engine/Settings.h"
 #include "engine/Shell.h"
 #include "engine/Sprites.h"
@@ -59,11 +61,21 @@ inline void Poll() {
         d.scrollMs -= 14;
         OnMultimediaTimer(TIMER_SLOT_SCROLL);
     }
+    // The keyboard worker's period.
+    if (d.polls % (INPUT_POLL_MS / 5) == 0 && timerSlotHandle[TIMER_SLOT_INPUT].load() != TIMER_SLOT_FREE)
+        if (TimerFunction f = timerSlotFunction[TIMER_SLOT_INPUT].load()) f();
     if (d.next < d.steps.size() && d.steps[d.next]()) ++d.next;
     if (d.next >= d.steps.size() || d.polls > d.pollLimit) {
         if (d.next < d.steps.size()) d.failure = "step " + std::to_string(d.next) + " never finished";
         quitRequested.store(1);
     }
+}
+
+// Waits for n message polls (5 ms each; the inventory screen and the menus
+// run no frames).
+inline Step Polls(int n) {
+    auto left = std::make_shared<int>(n);
+    return [left] { return --*left <= 0; };
 }
 
 // Waits until frames more frames have run.
@@ -105,6 +117,16 @@ inline void StartHeadlessShell(const std::string& dataDirectory) {
     ResetGameFlow();
     ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
     ASSERT_EQ(InitTimers(PumpMessages), 0);
+    // The keyboard as the program's start-up binds it and WinMain starts it.
+    shellHooks.initInput = [](PumpCallback pump) {
+        InitInput(pump);
+        InitKeyboard();
+    };
+    shellHooks.shutdownInput = ShutdownInput;
+    shellHooks.acquireInput = [](int32_t mode) { AcquireInput(static_cast<uint16_t>(mode)); };
+    shellHooks.initInput(PumpMessages);
+    frameKeyboard.keyPressedOnce = [](uint8_t scan) { return KeyPressedOnce(scan) != 0; };
+    frameKeyboard.isKeyDown = [](uint8_t scan) { return IsKeyDown(scan) != 0; };
     platform::ShowMainWindow();
     for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
     ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
@@ -118,6 +140,9 @@ inline void StopHeadlessShell() {
     platform::SetHeadlessEventSource(nullptr);
     driver = nullptr;
     CloseAllPaks();
+    ShutdownInput();
+    ResetInput();
+    frameKeyboard = FrameKeyboard{};
     ShutdownTimers();
     ResetDisplay();
     ResetTimers();

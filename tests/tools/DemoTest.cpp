@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/Text.h"
 #include "tools/demo/Check.h"
 #include "tools/lib/Pak.h"
+#include "tools/lib/Picture.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +73,7 @@ protected:
 TEST_F(DemoTest, BuiltDirectoryHoldsTheSessionMembersAndScenesLoad) {
     const std::vector<std::string> problems = demo::CheckDataDirectory(DEMO_DIR.string());
     EXPECT_TRUE(problems.empty()) << Lines(problems);
-    for (const char* p : {"RESOURCE/RESOURCE.PAK", "GLOBAL.PAK", "ACTION/SC001.PHK", "ACTION/SC002.PHK",
+    for (const char* p : {"RESOURCE/RESOURCE.PAK", "GLOBAL.PAK", "ACTION/SC001.PHK", "ACTION/SC003.PHK",
                           "ACTION/SC008B.PHK", "DATA/SC001.PH2", "MUSIC/TR02-22.PMS", "SAVEGAME"})
         EXPECT_TRUE(fs::exists(DEMO_DIR / p)) << p;
     EXPECT_TRUE(fs::is_symlink(DEMO_DIR / "NoltBelvari"));
@@ -144,6 +146,77 @@ TEST_F(DemoTest, RequiredNamesFollowTheStartUpRules) {
     EXPECT_EQ(std::count_if(req.begin(), req.end(),
                             [](const auto& r) { return r.where == Where::Resource && r.name.rfind("CD", 0) == 0; }),
               20);
+}
+
+// Every cursor picture is drawn around the point that the game tests: the
+// picture's middle plus the mode's offset. For a pointing form that point is
+// opaque and nothing of the drawing lies farther along the direction it
+// points; the lens is centred on it.
+TEST_F(DemoTest, CursorsAreDrawnAroundThePointTheGameTests) {
+    ResetFiles();
+    InstallIoErrorHandler([](int32_t, const char*) -> uint8_t { return 0; });
+    const int32_t slot = OpenPak((DEMO_DIR / "RESOURCE" / "RESOURCE.PAK").c_str(), nullptr);
+    ASSERT_GE(slot, 0);
+    struct Form {
+        const char* what;
+        std::vector<std::string> names;
+        int ox, oy;      // the game's offset of the tested point from the middle
+        double px, py;   // the direction the form points to; (0, 0): centred on the point
+    };
+    auto numbered = [](const char* prefix, int from, int to, const char* format) {
+        std::vector<std::string> v;
+        for (int i = from; i <= to; ++i) {
+            char b[32];
+            std::snprintf(b, sizeof b, format, prefix, i);
+            v.push_back(b);
+        }
+        return v;
+    };
+    std::vector<Form> forms = {
+        {"walk", numbered("WSK0", 0, 8, "%s%d.BM"), -9, -12, -1, -1},
+        {"look", numbered("LUPA0", 1, 9, "%s%d.BM"), -4, -4, 0, 0},
+        {"hit at rest", {"FIS04.BM"}, -7, -10, -1, -1},
+        {"shoot", numbered("KOLT0", 1, 4, "%s%d.BM"), 0, 0, -1, 0},
+        {"take", numbered("HAN", 1, 10, "%s%02d.BM"), -10, 8, -10, 8},
+    };
+    for (const char* exit : {"LEFT0", "RIGHT", "STDN00", "STUP00", "TOIN00", "TOUT00"})
+        forms.push_back({exit, numbered(exit, 1, 15, "%s%02d.BM"), -9, -12, -1, -1});
+    for (const Form& f : forms)
+        for (const std::string& name : f.names) {
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(demo::ReadMember(slot, name, bytes)) << name;
+            nbtools::BmImage bm;
+            ASSERT_TRUE(nbtools::DecodeBm(bytes, bm, nullptr)) << name;
+            const int hx = bm.width / 2 + f.ox, hy = bm.height / 2 + f.oy;
+            ASSERT_TRUE(hx >= 0 && hy >= 0 && hx < bm.width && hy < bm.height) << name << ": outside the picture";
+            auto opaque = [&](int x, int y) {
+                return x >= 0 && y >= 0 && x < bm.width && y < bm.height && bm.pixels[size_t(y) * bm.width + x] != 0;
+            };
+            if (f.px == 0 && f.py == 0) {
+                // The nearest drawn pixel in each of the four directions is as
+                // far as in the opposite one.
+                auto reach = [&](int dx, int dy) {
+                    int n = 1;
+                    while (n < 40 && !opaque(hx + n * dx, hy + n * dy)) ++n;
+                    return n;
+                };
+                EXPECT_NEAR(reach(1, 0), reach(-1, 0), 1) << name;
+                EXPECT_NEAR(reach(0, 1), reach(0, -1), 1) << name;
+                continue;
+            }
+            bool near = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) near = near || opaque(hx + dx, hy + dy);
+            EXPECT_TRUE(near) << f.what << " " << name << ": nothing drawn at the tested point (" << hx << ", " << hy
+                              << ")";
+            const double len = std::sqrt(f.px * f.px + f.py * f.py);
+            double farthest = -1e9;
+            for (int y = 0; y < bm.height; ++y)
+                for (int x = 0; x < bm.width; ++x)
+                    if (opaque(x, y)) farthest = std::max(farthest, ((x - hx) * f.px + (y - hy) * f.py) / len);
+            EXPECT_LE(farthest, 2.5) << f.what << " " << name << ": the drawing reaches past the tested point";
+        }
+    CloseAllPaks();
 }
 
 // The check names what is missing: a resource archive without the plain
@@ -232,7 +305,7 @@ TEST_F(DemoTest, BuilderRefusesAMacroFileWithWarnings) {
     const fs::path source = tmp_ / "src";
     fs::copy(fs::path(NOLT_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
     {
-        FILE* f = std::fopen((source / "scenes" / "SC002" / "SC002.MCC").c_str(), "ab");
+        FILE* f = std::fopen((source / "scenes" / "SC003" / "SC003.MCC").c_str(), "ab");
         ASSERT_NE(f, nullptr);
         std::fputs("\n[PATRZENIE-OKNO2]\nTALK KOWAL 220 0 -\n", f);
         std::fclose(f);
@@ -240,7 +313,7 @@ TEST_F(DemoTest, BuilderRefusesAMacroFileWithWarnings) {
     const BuilderRun r = Builder("--source " + source.string() + " --out " + (tmp_ / "out").string() + " --no-speech",
                           tmp_ / "err");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("SC002.MCC"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("SC003.MCC"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("KOWAL"), std::string::npos) << r.err;
 }
 

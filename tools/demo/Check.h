@@ -222,7 +222,7 @@ inline std::vector<Required> RequiredMembers() {
 
 // The scenes of the demo and the archive paths of a data directory.
 inline const std::vector<std::string>& DemoScenes() {
-    static const std::vector<std::string> scenes = {"SC001", "SC002", "SC008B"};
+    static const std::vector<std::string> scenes = {"SC001", "SC003", "SC008B"};
     return scenes;
 }
 

@@ -44,29 +44,36 @@ std::vector<double> Rotated(const std::vector<double>& xy, double cx, double cy,
 }
 
 // ---- cursors ----
+// The game centres a cursor picture on the mouse and tests the point at a
+// fixed offset from it (per mode: walk (-9, -12), look (-4, -4), hit
+// (-7, -10), shoot (0, 0), take (-10, 8), exits (-9, -12)), so each cursor is
+// drawn around that point of its picture: the arrow's tip, the lens's centre,
+// the knuckles, the muzzle, the fingertips.
 
-// The walk arrow: tip near the top-left corner (the hot point), leaning.
+// The walk arrow: its tip at (1, 0), the hot point of a 20 x 24 picture.
 std::vector<uint8_t> Arrow(int lean, const std::string& name) {
-    Canvas c(22, 22, true);
-    const std::vector<double> arrow = {2, 1, 2, 17, 6, 13, 9, 20, 12, 19, 9, 12, 15, 12};
-    Shape(c, Rotated(arrow, 2, 1, (lean - 4) * 5.0), CREAM, 1.5);
+    Canvas c(20, 24, true);
+    const std::vector<double> arrow = {1, 0, 1, 16, 5, 12, 8, 19, 11, 18, 8, 11, 14, 11};
+    Shape(c, Rotated(arrow, 1, 0, (lean - 4) * 5.0), CREAM, 1.5);
     return ToBm(c, name);
 }
 
-// The lens ring and handle; the glass is left transparent for the scene.
+// The lens ring and handle round (10, 10), the hot point of a 29 x 29
+// picture; the glass is left transparent for the scene, which the game puts
+// 3 pixels in from the corner, so the mask's disk lies at (7, 7).
 std::vector<uint8_t> Lens(double handleDeg, double glow, const std::string& name) {
     Canvas c(29, 29, true);
-    const double cx = 12, cy = 12;
+    const double cx = 10, cy = 10;
     const double a = (45 + handleDeg) * PI / 180;
-    c.Line(cx + 10 * std::cos(a), cy + 10 * std::sin(a), cx + 16 * std::cos(a), cy + 16 * std::sin(a), 5, INK);
-    c.Line(cx + 10 * std::cos(a), cy + 10 * std::sin(a), cx + 15.5 * std::cos(a), cy + 15.5 * std::sin(a), 3,
+    c.Line(cx + 9 * std::cos(a), cy + 9 * std::sin(a), cx + 16 * std::cos(a), cy + 16 * std::sin(a), 5, INK);
+    c.Line(cx + 9 * std::cos(a), cy + 9 * std::sin(a), cx + 15.5 * std::cos(a), cy + 15.5 * std::sin(a), 3,
            Hex(0x7A4A24));
     cairo_t* cr = c.cr();
-    cairo_arc(cr, cx, cy, 9.5, 0, 2 * PI);
-    cairo_set_line_width(cr, 4);
+    cairo_arc(cr, cx, cy, 8, 0, 2 * PI);
+    cairo_set_line_width(cr, 3);
     c.Colour(Mix(GOLD, Hex(0xFFF4C0), glow));
     cairo_stroke(cr);
-    cairo_arc(cr, cx, cy, 11.5, 0, 2 * PI);
+    cairo_arc(cr, cx, cy, 9.6, 0, 2 * PI);
     cairo_set_line_width(cr, 1);
     c.Colour(INK);
     cairo_stroke(cr);
@@ -75,15 +82,17 @@ std::vector<uint8_t> Lens(double handleDeg, double glow, const std::string& name
 
 // The lens glass blended over the scene: a pale disk.
 std::vector<uint8_t> LensMask(double glow, const std::string& name) {
-    Canvas c(18, 18, true);
-    c.Ellipse(9, 9, 8.5, 8.5, Mix(Hex(0xBFE4FF), Hex(0xFFFFFF), glow));
-    c.Ellipse(6, 6, 2.5, 2, Hex(0xFFFFFF));
+    Canvas c(15, 15, true);
+    c.Ellipse(7, 7, 6.8, 6.8, Mix(Hex(0xBFE4FF), Hex(0xFFFFFF), glow));
+    c.Ellipse(5, 5, 2, 1.6, Hex(0xFFFFFF));
     return ToBm(c, name);
 }
 
+// The fist: its front knuckle at (7, 4) at rest; the punch draws it back
+// down-right and lets it strike there again.
 std::vector<uint8_t> Fist(double punch, const std::string& name) {
     Canvas c(28, 28, true);
-    const double dx = -4 * punch, dy = -4 * punch;
+    const double dx = 3 * punch, dy = -3 + 3 * punch;
     const Rgb skin = Hex(0xE9B48A);
     c.RoundRect(9 + dx, 11 + dy, 16, 14, 4, Darker(skin, 0.5));
     c.RoundRect(10 + dx, 12 + dy, 14, 12, 3, skin);
@@ -93,56 +102,73 @@ std::vector<uint8_t> Fist(double punch, const std::string& name) {
     return ToBm(c, name);
 }
 
+// The hand reaches down to the left: its fingertips at (4, 22), the take
+// cursor's hot point; it opens as it animates.
 std::vector<uint8_t> Hand(double open, const std::string& name) {
     Canvas c(28, 28, true);
     const Rgb skin = Hex(0xE9B48A);
-    c.RoundRect(8, 12, 13, 12, 4, Darker(skin, 0.5));
-    c.RoundRect(9, 13, 11, 10, 3, skin);
+    cairo_t* cr = c.cr();
+    // Drawn upright with the fingertips at (14.5, 3), then turned about them
+    // toward (-10, 8) from the picture's middle.
+    cairo_translate(cr, 4, 22);
+    cairo_rotate(cr, std::atan2(8.0, -10.0) + PI / 2);
+    cairo_translate(cr, -14.5, -3);
+    const double len = 5 + 6 * open, top = 14 - len;
+    c.RoundRect(8, 12 + (3 - top), 13, 12, 4, Darker(skin, 0.5));
+    c.RoundRect(9, 13 + (3 - top), 11, 10, 3, skin);
     for (int i = 0; i < 4; ++i) {
         const double spread = (i - 1.5) * (1 + 3 * open);
-        const double len = 5 + 6 * open;
-        c.Line(10.5 + i * 2.8, 14, 10.5 + i * 2.8 + spread, 14 - len, 2.6, skin);
+        const double shorter = i == 0 || i == 3 ? 1.5 : 0;
+        c.Line(10.5 + i * 2.8, 14 + (3 - top), 10.5 + i * 2.8 + spread, 3 + shorter, 2.6, skin);
     }
-    c.Line(9, 18, 3 + 2 * (1 - open), 14 - 2 * open, 2.8, skin);
-    c.RoundRect(12, 23, 9, 5, 2, Hex(0x2F6F73));
+    c.Line(9, 18 + (3 - top), 3 + 2 * (1 - open), 14 - 2 * open + (3 - top), 2.8, skin);
+    c.RoundRect(12, 23 + (3 - top), 9, 5, 2, Hex(0x2F6F73));
     return ToBm(c, name);
 }
 
+// The revolver points left with its muzzle at (14, 14), the middle of the
+// picture, where the shoot cursor tests; the flash bursts above and below it.
 std::vector<uint8_t> Revolver(int frame, const std::string& name) {
     Canvas c(28, 28, true);
     const Rgb steel = Hex(0x5C646E);
-    Shape(c, {4, 8, 22, 8, 22, 12, 12, 12, 12, 14, 9, 14, 10, 24, 4, 24, 6, 13, 4, 12}, steel, 1.2);
-    c.Ellipse(12, 13, 3, 3, Darker(steel, 0.7));
-    c.RoundRect(5, 15, 4, 9, 1.5, Hex(0x7A4A24));
+    Shape(c, {14, 12, 24, 12, 24, 10, 27, 10, 27, 19, 22, 19, 24, 27, 18, 27, 19, 17, 14, 16}, steel, 1.2);
+    c.Ellipse(22, 15, 2.5, 2.5, Darker(steel, 0.7));
     if (frame > 0) {
-        const double r = 2 + frame * 1.5;
-        c.Ellipse(24, 10, r, r * 0.7, Hex(0xFFD040));
-        c.Ellipse(24, 10, r * 0.5, r * 0.35, Hex(0xFFFFFF));
+        const double r = 1.5 + frame * 1.5;
+        c.Ellipse(15, 14, 1.5, r, Hex(0xFFD040));
+        c.Ellipse(15, 14, 1, r * 0.5, Hex(0xFFFFFF));
     }
     return ToBm(c, name);
 }
 
-// Exit cursors: a thick arrow pointing along (dx, dy), moving with the frame.
+// Exit cursors: the plain arrow's tip at (5, 2), their hot point, and beside
+// it a thick arrow pointing along the exit, moving with the frame. The
+// scroll cursors (twin arrows) are tested at their middle and have no tip.
 std::vector<uint8_t> ExitArrow(double deg, int frame, bool doorway, bool twin, const std::string& name) {
     Canvas c(28, 28, true);
-    const double shift = 3 * std::sin(frame / 14.0 * 2 * PI);
+    const double shift = 2 * std::sin(frame / 14.0 * 2 * PI);
+    const double bx = twin ? 14 : 18, by = twin ? 14 : 17;  // the badge's middle
     if (doorway) {
-        c.RoundRect(5, 3, 18, 22, 3, INK);
-        c.RoundRect(7, 5, 14, 20, 2, Hex(0x6A4526));
-        c.Ellipse(18, 15, 1.2, 1.2, GOLD);
+        c.RoundRect(bx - 7, by - 9, 14, 18, 3, INK);
+        c.RoundRect(bx - 5.5, by - 7.5, 11, 16, 2, Hex(0x6A4526));
+        c.Ellipse(bx + 3, by + 1, 1, 1, GOLD);
     }
     auto one = [&](double offset) {
-        std::vector<double> a = {14, 4, 23, 13, 17, 13, 17, 24, 11, 24, 11, 13, 5, 13};
-        for (size_t i = 1; i < a.size(); i += 2) a[i] += offset;
-        Shape(c, Rotated(a, 14, 14, deg), twin ? Hex(0xFFE08A) : GOLD, 1.4);
+        std::vector<double> a = {0, -7, 7, 0, 2.5, 0, 2.5, 7, -2.5, 7, -2.5, 0, -7, 0};
+        for (size_t i = 0; i + 1 < a.size(); i += 2) {
+            a[i] += bx;
+            a[i + 1] += by + offset;
+        }
+        Shape(c, Rotated(a, bx, by, deg), twin ? Hex(0xFFE08A) : GOLD, 1.2);
     };
     // Every arrow points up before it is turned; the shift runs along it.
     if (twin) {
-        one(-shift - 3);
-        one(-shift + 5);
+        one(-shift - 2.5);
+        one(-shift + 3.5);
     } else {
         one(-shift);
     }
+    if (!twin) Shape(c, {5, 2, 5, 13, 8, 10, 10, 14, 12, 13, 10, 9, 14, 9}, CREAM, 1.2);
     return ToBm(c, name);
 }
 

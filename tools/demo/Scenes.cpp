@@ -355,7 +355,7 @@ void PaintCourtyard(SceneBuild& s) {
     }
 }
 
-// ---- SC002: the inn's parlour ----
+// ---- SC003: the inn's parlour ----
 
 void PaintParlour(SceneBuild& s) {
     {
@@ -395,7 +395,7 @@ void PaintParlour(SceneBuild& s) {
         for (int k = -8; k <= 8; ++k) c.Line(320 + k * 40, 330, 320 + k * 110, 480, 2, Hex(0x4A2A12));
         for (double y : {350.0, 380.0, 420.0, 470.0}) c.Line(0, y, 640, y, 1, Hex(0x5A3418));
         c.Rect(0, 328, 640, 4, Hex(0x3A2010));
-        s.pak.Add("TLO002.BM", ToBm(c, "TLO002.BM"));
+        s.pak.Add("TLO003.BM", ToBm(c, "TLO003.BM"));
     }
     for (int f = 0; f < 4; ++f) {
         Canvas c(100, 70, true);
@@ -579,7 +579,7 @@ void AddScenes(DataSet& data, const Options& options) {
     struct Def {
         const char* stem;
         std::function<void(SceneBuild&)> paint;
-    } defs[] = {{"SC001", PaintCourtyard}, {"SC002", PaintParlour}, {"SC008B", PaintFarewell}};
+    } defs[] = {{"SC001", PaintCourtyard}, {"SC003", PaintParlour}, {"SC008B", PaintFarewell}};
     for (const Def& d : defs) {
         SceneBuild s{options, d.stem, data.scenes[d.stem], data.sceneData[d.stem]};
         AddTextFiles(s);
