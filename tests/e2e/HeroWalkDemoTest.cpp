@@ -111,33 +111,28 @@ bool OffTheFloor(int32_t x, int32_t y) {
 }
 
 TEST_F(HeroWalkDemoTest, ClickOffTheFloorDoesNotWalk) {
-    Aim aim;
     int32_t targetX = -1, targetY = -1;
     float startX = 0, startY = 0;
     Play({
         Frames(10),
-        Do([] { Post(platform::MsgKind::MouseMove, 300, 300); }),
+        MoveTo(300, 300),
         Frames(3),
         Do([&] {
             ASSERT_EQ(currentAction, 0) << "the walk cursor";
-            aim.Learn();
             for (int32_t y = 20; y < 300 && targetX < 0; y += 10)
                 for (int32_t x = 40; x < 600 && targetX < 0; x += 10)
                     if (OffTheFloor(x, y)) targetX = x, targetY = y;
             ASSERT_GE(targetX, 0) << "the courtyard has a place off the floor";
-            aim.MoveTo(targetX, targetY);
         }),
-        Frames(3),
+        AimAt(&targetX, &targetY),
         Do([&] {
             ASSERT_EQ(hotPointX, targetX);
             ASSERT_EQ(hotPointY, targetY);
             ASSERT_EQ(pointerActive, 1);
             startX = heroX;
             startY = heroY;
-            Click();
         }),
-        Frames(2),
-        Do([] { Release(); }),
+        Click(),
         Frames(30),
         Do([&] {
             EXPECT_FALSE(heroWalking || heroTurning) << "no walk toward " << targetX << "," << targetY;
