@@ -70,7 +70,7 @@ bool ItemCentre(const char* name, int32_t& x, int32_t& y) {
 std::vector<Step> ClickItem(const char* name) {
     auto at = std::make_shared<std::pair<int32_t, int32_t>>();
     auto client = [at](platform::MsgKind kind) {
-        return Do([at, kind] { Post(kind, at->first - viewX.load(), at->second - viewY.load()); });
+        return Do([at, kind] { PostMessage(kind, at->first - viewX.load(), at->second - viewY.load()); });
     };
     return {[name, at] { return ItemCentre(name, at->first, at->second); },
             client(platform::MsgKind::MouseMove),
