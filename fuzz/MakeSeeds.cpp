@@ -64,12 +64,12 @@ void TextSeeds(const std::string& src) {
     Add("variables", ReadSource(src, "demo/global/VARIABLE.ALL"));
     AddText("variables", "GUN 0 LAST 0 RAND 0 MENU 1 SHOOT 0 SLAP 0 MOUSEX 5 NOLTX 7 SHIFTX 2");
     Add("macro_compiler", ReadSource(src, "demo/scenes/SC001/SC001.MCC"));
-    Add("macro_compiler", ReadSource(src, "demo/scenes/SC002/SC002.MCC"));
+    Add("macro_compiler", ReadSource(src, "demo/scenes/SC003/SC003.MCC"));
 }
 
 void SceneSeeds(const std::string& src) {
     using namespace nbtools;
-    for (const char* scene : {"SC001", "SC002"})
+    for (const char* scene : {"SC001", "SC003"})
         for (const char* ext : {"CCG", "ACE", "ACI", "ICS", "FCM", "SSD"}) {
             std::string target = std::string("scene_") + ext;
             for (char& c : target) c = char(std::tolower(static_cast<unsigned char>(c)));
