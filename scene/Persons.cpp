@@ -130,7 +130,9 @@ void LoadScenePersons(const char* fileName) {
                 if (ReadWord(textBuffer, word) == 0) break;
                 UpperCaseInPlace(word);
                 uint32_t bytes = 0;
+                // Cleared before the load: a refused member ends in FreePersons.
                 std::free(personFrames[p][d][f]);
+                personFrames[p][d][f] = nullptr;
                 personFrames[p][d][f] = LoadPackedPbmMember(scenePak, word, bytes, 4);
                 personFrameSizes[p][d][f] = bytes;
                 for (int16_t& v : personFrameInfo[p][d][f]) ReadWordU16(textBuffer, v);
