@@ -67,14 +67,6 @@ uint8_t lastScrolling = 0;   // the scrolling flag of the previous frame
 int16_t scrollSavedAction = 0;
 
 // After a load or a new game: the scene cycle loads the scene.
-void LeaveForLoadedScene() {
-    ResetAction();
-    cursorHidden = 1;
-    HideSprite(cursorLayer);
-    RemoveElementSprites();
-    sceneChangePending = 1;
-}
-
 // ---- Step 3 ----
 void KeepHeroCopy() {
     if (inputLockedByMacro) return;
@@ -135,7 +127,7 @@ void QuickLoadStep() {
     const std::string path = SaveGameDir() + names[size_t(chosen)];
     if (!FileExists(path.c_str())) return;
     LoadSaveGame(path.c_str());
-    if (gameJustLoaded) LeaveForLoadedScene();
+    if (gameJustLoaded) LeaveScene(nullptr);
 }
 
 // ---- Step 11 ----
@@ -167,17 +159,7 @@ void QuitStep() {
     SetActionVerb(action);
     menuCursorMode = 0;
     ToggleEffectChannelsPause();
-    if (quitToClosingScene && quitConfirmed) {
-        ScrollHomeAndWait();
-        restoreHeroPosition = 0;
-        ResetAction();
-        cursorHidden = 1;
-        HideSprite(cursorLayer);
-        RemoveElementSprites();
-        std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC008B.CCG");
-        altFadeIn.store(1);
-        sceneChangePending = 1;
-    }
+    if (quitToClosingScene && quitConfirmed) LeaveForClosingScene();
 }
 
 bool DialogKeysAllowed(bool checkMenuAfterFilm) {
@@ -202,15 +184,7 @@ void SaveLoadKeysStep() {
         return;
     }
     LoadGameAction();
-    if (gameJustLoaded) {
-        LeaveForLoadedScene();
-    } else if (newGameRequested) {
-        LeaveForLoadedScene();
-        std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
-        restoreHeroPosition = 0;
-    } else {
-        ToggleEffectChannelsPause();
-    }
+    if (!LeaveForLoadOrNewGame()) ToggleEffectChannelsPause();
 }
 
 // ---- Step 16 ----
@@ -312,13 +286,7 @@ void PendingLoadStep() {
     HideSprite(heldItemLayer);
     loadRequested = 0;
     LoadGameAction();
-    if (gameJustLoaded) {
-        LeaveForLoadedScene();
-    } else if (newGameRequested) {
-        LeaveForLoadedScene();
-        std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
-        restoreHeroPosition = 0;
-    } else {
+    if (!LeaveForLoadOrNewGame()) {
         // Cancelled: the game goes on in the first scene, but that scene was
         // only entered to offer the load; its autosave (step 28, this same
         // frame) would replace the player's game with a fresh start.

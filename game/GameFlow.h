@@ -56,6 +56,17 @@ void GameMainLoop();
 // can reach 0.
 void ScrollHomeAndWait();
 
+// The frame's ways out of its scene: the action and cursor reset, the
+// element sprites removed and the scene change requested. A script names the
+// next scene, entered without the kept hero position; null enters the scene
+// of a game just loaded.
+void LeaveScene(const char* script);
+// After the load dialog or the game menu: a loaded game or a new game leaves
+// the scene (false: neither was chosen).
+bool LeaveForLoadOrNewGame();
+// The quit's way to the closing scene: the view scrolled home first.
+void LeaveForClosingScene();
+
 // Steps of the cycle, exposed for tests.
 void EnterScene();
 void ExitScene();

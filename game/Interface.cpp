@@ -249,27 +249,10 @@ void RunInGameMenu() {
     GameMenu();
     menuCursorMode = 0;
     filmRequested = 0;
-    bool sceneChange = false;
-    auto leave = [&] {
-        ResetAction();
-        cursorHidden = 1;
-        HideSprite(cursorLayer);
-        RemoveElementSprites();
-        sceneChangePending = 1;
+    bool sceneChange = LeaveForLoadOrNewGame();
+    if (!sceneChange && quitToClosingScene) {
+        LeaveForClosingScene();
         sceneChange = true;
-    };
-    if (gameJustLoaded) {
-        leave();
-    } else if (newGameRequested) {
-        leave();
-        std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC001.CCG");
-        restoreHeroPosition = 0;
-    } else if (quitToClosingScene) {
-        ScrollHomeAndWait();
-        restoreHeroPosition = 0;
-        leave();
-        std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", "SC008B.CCG");
-        altFadeIn.store(1);
     }
     if (!sceneChange) ToggleEffectChannelsPause();
     worldFrozen.store(0);

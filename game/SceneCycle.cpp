@@ -109,6 +109,7 @@ void ResetForScene() {
     ResetHeroForScene();
     ResetHeroPassForScene();
     ResetTalkForScene();
+    ResetDialogChoiceForScene();
     ResetHotSpotsForScene();
     itemTakingActive = 0;
     musicFactor.store(1.0f);
@@ -290,6 +291,31 @@ bool IsGameOverFilm(const char* name) {
     }
 }
 
+void LeaveScene(const char* script) {
+    ResetAction();
+    cursorHidden = 1;
+    HideSprite(cursorLayer);
+    RemoveElementSprites();
+    if (script) {
+        std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%s", script);
+        restoreHeroPosition = 0;
+    }
+    sceneChangePending = 1;
+}
+
+bool LeaveForLoadOrNewGame() {
+    if (gameJustLoaded) LeaveScene(nullptr);
+    else if (newGameRequested) LeaveScene("SC001.CCG");
+    else return false;
+    return true;
+}
+
+void LeaveForClosingScene() {
+    ScrollHomeAndWait();
+    LeaveScene("SC008B.CCG");
+    altFadeIn.store(1);
+}
+
 void ScrollHomeAndWait() {
     minScrollX.store(0);
     scrollDirection.store(-1);
@@ -370,6 +396,7 @@ void ExitScene() {
     optionsMenuRequested = 0;
     DropSceneActorSprites();
     DropTalkSprites();
+    DropDialogChoiceSprites();
     if (filmRequested) PlayRequestedFilm();
     if (sceneChangePending && !quitRequested.load()) ChangeScene();
 }

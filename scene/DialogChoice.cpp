@@ -303,6 +303,16 @@ void LookupElementName(const char* identifier, char* name) {
     std::memcpy(textFileName, savedName, sizeof savedName);
 }
 
+void ResetDialogChoiceForScene() {
+    dialogActive = 0;
+    RemoveCaptionStrip();
+}
+
+void DropDialogChoiceSprites() {
+    RemoveDialogOptions();
+    RemoveCaptionStrip();
+}
+
 void ResetDialogChoice() {
     RemoveDialogOptions();
     RemoveCaptionStrip();

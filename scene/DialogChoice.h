@@ -87,5 +87,9 @@ constexpr size_t ELEMENT_DISPLAY_NAME_SIZE = 80;
 // name (ELEMENT_DISPLAY_NAME_SIZE bytes): the display name of identifier, "???" when missing.
 void LookupElementName(const char* identifier, char* name);
 
+// Scene entry: no choice open, no strip.
+void ResetDialogChoiceForScene();
+// Scene exit: the options and the strip go with the scene's sprites.
+void DropDialogChoiceSprites();
 // Everything to its start state (tests).
 void ResetDialogChoice();

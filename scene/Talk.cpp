@@ -15,7 +15,6 @@
 #include "engine/Settings.h"
 #include "engine/Shell.h"
 #include "engine/Sprites.h"
-#include "scene/DialogChoice.h"
 #include "scene/HeroSprites.h"
 #include "scene/HotSpots.h"
 #include "scene/Scene.h"
@@ -548,7 +547,6 @@ bool PortraitShown() { return leftPortraitPerson != -1 || rightPortraitPerson !=
 void ResetTalkForScene() {
     talkActive = 0;
     faceTalking.store(0);
-    dialogActive = 0;
     talkTimer.store(0);
     talkTicks.store(0);
     nextMouthTick = 0;
@@ -561,7 +559,6 @@ void ResetTalkForScene() {
     hideFaceAfterTalk = 0;
     talkBlinking = 0;
     talkOwnerMacro = -1;
-    RemoveCaptionStrip();
 }
 
 void DropTalkSprites() {
@@ -573,8 +570,6 @@ void DropTalkSprites() {
         *panel.idle = 0;
     }
     talkBlinking = 0;
-    RemoveDialogOptions();
-    RemoveCaptionStrip();
 }
 
 void ResetTalk() {

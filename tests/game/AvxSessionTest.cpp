@@ -102,7 +102,9 @@ TEST_F(AvxSessionTest, MissingOrDamagedFilmIsSkippedWithOneLine) {
     } cases[] = {{"missing", false, "cannot be opened"}, {"damaged", true, "damaged"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.write) ASSERT_TRUE(nbtools::WriteFileBytes(root_ + "MOVIES/TEST16.AVX", damaged));
+        if (c.write) {
+            ASSERT_TRUE(nbtools::WriteFileBytes(root_ + "MOVIES/TEST16.AVX", damaged));
+        }
         ::testing::internal::CaptureStderr();
         const std::string failure = PlaySession({
             Frames(3),
@@ -149,7 +151,9 @@ TEST(AvxDemoFilms, PlayToTheirEnd) {
         ASSERT_TRUE(nbtools::ReadFileBytes(path, bytes));
         nbtools::AvxListing listing;
         ASSERT_TRUE(nbtools::ListAvx(bytes, listing));
-        if (c.mode == 2) EXPECT_GE(listing.groupCount, 20u);
+        if (c.mode == 2) {
+            EXPECT_GE(listing.groupCount, 20u);
+        }
         ASSERT_EQ(FilmOpen(path.c_str(), c.mode), 1) << c.name;
         // One 5 ms tick a step.
         int r = 1, steps = 0;

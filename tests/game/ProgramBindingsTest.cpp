@@ -142,8 +142,12 @@ TEST(ProgramBindings, EveryBindingPointOfTheModulesIsBound) {
         EXPECT_TRUE(table.count(name)) << name << " is declared for another module to set: bind it or say why not";
     for (const auto& [name, point] : table) {
         EXPECT_TRUE(points.count(name)) << name << " is no longer declared";
-        if (point.binding == Binding::ByProgram) EXPECT_TRUE(point.set) << name << " is not bound";
-        if (point.binding == Binding::StaysEmpty) EXPECT_FALSE(point.set) << name << " should stay empty";
+        if (point.binding == Binding::ByProgram) {
+            EXPECT_TRUE(point.set) << name << " is not bound";
+        }
+        if (point.binding == Binding::StaysEmpty) {
+            EXPECT_FALSE(point.set) << name << " should stay empty";
+        }
     }
 }
 
