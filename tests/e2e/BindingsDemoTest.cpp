@@ -28,6 +28,7 @@
 #include "sound/Device.h"
 #include "sound/Effects.h"
 #include "support/DemoPlay.h"
+#include "support/DemoPlayer.h"
 #include "support/SessionDriver.h"
 #include "tools/lib/MacroDump.h"
 #include "tools/lib/Pak.h"
@@ -50,21 +51,6 @@ void CompileSceneMacros(const std::string& source) {
     CompileLoadedMacros();
 }
 
-// The back-buffer middle of the GUI item named name in any open window.
-bool ItemCentre(const char* name, int32_t& x, int32_t& y) {
-    for (uint16_t w = 1; w <= GUI_MAX_WINDOWS; ++w) {
-        if (guiWindows[w].index == 0) continue;
-        const uint16_t i = GuiFindItem(w, name);
-        if (i == 0) continue;
-        const GuiItem& it = guiWindows[w].items[i];
-        const int iw = it.type == GUI_SLIDER ? GUI_KNOB_W : it.w, ih = it.type == GUI_SLIDER ? GUI_KNOB_H : it.h;
-        x = int16_t(guiWindows[w].x + it.x) + iw / 2;
-        y = int16_t(guiWindows[w].y + it.y) + ih / 2;
-        return true;
-    }
-    return false;
-}
-
 // Waits for the item, moves the mouse onto it and clicks it with window
 // messages, as the player's mouse does.
 std::vector<Step> ClickItem(const char* name) {
@@ -72,7 +58,7 @@ std::vector<Step> ClickItem(const char* name) {
     auto client = [at](platform::MsgKind kind) {
         return Do([at, kind] { PostMessage(kind, at->first - viewX.load(), at->second - viewY.load()); });
     };
-    return {[name, at] { return ItemCentre(name, at->first, at->second); },
+    return {[name, at] { return GuiItemCentre(name, at->first, at->second); },
             client(platform::MsgKind::MouseMove),
             Polls(40),
             client(platform::MsgKind::LButtonDown),

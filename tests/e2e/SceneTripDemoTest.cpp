@@ -1,6 +1,7 @@
-// The demo game runs headless: the courtyard's door macro walks the hero to
-// the door and changes to the parlour, and the parlour's exit macro walks
-// him out and brings him back to the courtyard, in front of the door.
+// The demo game runs headless, played with the window's mouse messages: a
+// click on the open door walks the hero to it and changes to the parlour,
+// and a click on the parlour's exit walks him out and brings him back to the
+// courtyard, in front of the door.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,12 +17,15 @@
 #include "scene/Hero.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
+#include "support/DemoPlay.h"
+#include "support/DemoPlayer.h"
 #include "support/IoRecorder.h"
 #include "support/SessionDriver.h"
 
 namespace {
 
 using namespace session;
+using namespace demoplay;
 
 // Pixels of the presented view that differ from the scene's background in
 // the band above the hero's feet, where his body stands.
@@ -39,56 +43,46 @@ int HeroPixelsShown() {
     return shown;
 }
 
-bool InScene(const char* script) {
-    return std::strcmp(sceneScriptName, script) == 0 && !sceneChangePending && !heroWalking && !heroTurning;
-}
-
-class SceneTripDemoTest : public ::testing::Test {
+class SceneTripDemoTest : public DemoSessionTest {
 protected:
     void SetUp() override {
-        demo_ = std::string(NOLT_BINARY_DIR) + "/demo/";
-        if (!std::ifstream(demo_ + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
-        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(demo_));
+        DemoSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        config.BulletOnOff = 1;  // the revolver-cylinder panel chooses the actions
     }
     void TearDown() override {
-        if (!IsSkipped()) StopHeadlessShell();
+        config.BulletOnOff = 0;
+        DemoSessionTest::TearDown();
     }
-    IoRecorder io_;
-    std::string demo_;
+    Player p;
 };
 
+// The door is reached as a player reaches it: the key taken and used on it,
+// then a click on the open door with the exit cursor.
 TEST_F(SceneTripDemoTest, ThroughTheDoorToTheParlourAndBack) {
-    const std::string result = PlaySession(
-        {
-            Frames(10),
-            Do([] {
-                ASSERT_STREQ(sceneScriptName, "SC001.CCG");
-                EXPECT_GT(HeroPixelsShown(), 500) << "the hero placed by PRE is on screen";
-                StartMacroByName("POKAZANIE-TO_IN");
-            }),
-            [] { return heroWalking != 0; },  // the macro walks the hero to the door first
-            [] { return InScene("SC003.CCG"); },
-            Frames(5),
-            Do([] {
-                EXPECT_NE(std::string(sceneArchivePath).find("SC003.PHK"), std::string::npos);
-                EXPECT_EQ(GetVariableByName("SKAD"), 1);
-                EXPECT_EQ(heroX, 320.0f);  // placed by the parlour's PRE
-                EXPECT_EQ(heroY, 456.0f);
-                EXPECT_GT(HeroPixelsShown(), 500);
-                StartMacroByName("POKAZANIE-DOL");
-            }),
-            [] { return heroWalking != 0; },
-            [] { return InScene("SC001.CCG"); },
-            Frames(5),
-            Do([] {
-                EXPECT_NE(std::string(sceneArchivePath).find("SC001.PHK"), std::string::npos);
-                EXPECT_EQ(GetVariableByName("SKAD"), 2);
-                EXPECT_EQ(heroX, 165.0f);  // in front of the door again
-                EXPECT_EQ(heroY, 348.0f);
-            }),
-        },
-        120000);
-    EXPECT_EQ(result, "");
+    p.Add(Frames(10));
+    p.Add(MoveTo(320, 240));
+    p.Check([] {
+        ASSERT_STREQ(sceneScriptName, "SC001.CCG");
+        EXPECT_GT(HeroPixelsShown(), 500) << "the hero placed by PRE is on screen";
+    });
+    p.OpenTheCourtyardDoor();
+    p.LeaveBy("TO_IN", "SC003.CCG");
+    p.Check([] {
+        EXPECT_NE(std::string(sceneArchivePath).find("SC003.PHK"), std::string::npos);
+        EXPECT_EQ(GetVariableByName("SKAD"), 1);
+        EXPECT_EQ(heroX, 320.0f);  // placed by the parlour's PRE
+        EXPECT_EQ(heroY, 456.0f);
+        EXPECT_GT(HeroPixelsShown(), 500);
+    });
+    p.LeaveBy("DOL", "SC001.CCG");
+    p.Check([] {
+        EXPECT_NE(std::string(sceneArchivePath).find("SC001.PHK"), std::string::npos);
+        EXPECT_EQ(GetVariableByName("SKAD"), 2);
+        EXPECT_EQ(heroX, 165.0f);  // in front of the door again
+        EXPECT_EQ(heroY, 348.0f);
+    });
+    Play(std::move(p.steps), 300000);
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+// The demo played as a player plays it, step by step: every place the player
+// points at is read from the scene as the game loaded it from the demo's
+// files (sprites, areas, walk triangles, dialogue options, GUI items), and
+// every press reaches the game as a window message or a keyboard event
+// (support/DemoPlay.h).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Gui.h"
+#include "engine/Screen.h"
+#include "engine/Shell.h"
+#include "engine/Sprites.h"
+#include "game/GameFlow.h"
+#include "game/Interface.h"
+#include "game/Inventory.h"
+#include "scene/Actors.h"
+#include "scene/Areas.h"
+#include "scene/Cursor.h"
+#include "scene/DialogChoice.h"
+#include "scene/Dialogue.h"
+#include "scene/Elements.h"
+#include "scene/Hero.h"
+#include "scene/HeroSprites.h"
+#include "scene/HotSpots.h"
+#include "scene/Path.h"
+#include "scene/Persons.h"
+#include "scene/Scene.h"
+#include "scene/Talk.h"
+#include "scene/WalkArea.h"
+#include "script/Runtime.h"
+#include "script/Variables.h"
+#include "support/DemoPlay.h"
+#include "support/SessionDriver.h"
+
+namespace demoplay {
+
+using Point = std::shared_ptr<std::pair<int32_t, int32_t>>;
+inline Point NewPoint() { return std::make_shared<std::pair<int32_t, int32_t>>(-1, -1); }
+
+inline const char* LineText(int32_t id) {
+    for (int16_t i = 0; i < dialogLineCount; ++i)
+        if (dialogLines[i].id == id) return dialogLines[i].text;
+    return "\x01no such line";
+}
+// The caption shows the line's text.
+inline bool Saying(int32_t id) { return captionPicture && std::strcmp(talkText, LineText(id)) == 0; }
+
+inline bool InScene(const char* script) { return std::strcmp(sceneScriptName, script) == 0 && !sceneChangePending; }
+
+// The player may act: no macro holds the interface, nobody talks or walks.
+inline bool Ready() {
+    return pointerActive && !inputLockedByMacro && !talkActive && !dialogActive && !heroWalking && !heroTurning &&
+           !sceneChangePending && !cursorZooming && !inventoryScreenOpen;
+}
+
+inline const Sprite* SpriteById(uint16_t id) {
+    const int16_t i = FindSprite(id);
+    return i >= 0 ? &sprites[i] : nullptr;
+}
+inline uint16_t ElementSprite(const char* name) {
+    const int16_t e = FindElementByName(name);
+    return e >= 0 ? uint16_t(elementSpriteIds[e]) : NO_SPRITE;
+}
+// Shown in the scene: not hidden and not parked below it.
+inline bool ElementShown(const char* name) {
+    const Sprite* s = SpriteById(ElementSprite(name));
+    return s && s->visible && s->y < SCENE_HEIGHT;
+}
+inline uint16_t PersonSprite(const char* name) {
+    for (int16_t p = 0; p < personCount; ++p)
+        if (std::strcmp(personNames[p], name) == 0) return personSprite[p];
+    return NO_SPRITE;
+}
+inline int16_t AreaIndex(const char* name) {
+    for (int16_t a = 0; a <= sceneAreaLastIndex && a < MAX_AREAS; ++a)
+        if (std::strcmp(sceneAreaNames[a], name) == 0) return a;
+    return -1;
+}
+
+// The middle of an area's first triangle.
+inline bool AreaPoint(const char* name, int32_t& x, int32_t& y) {
+    const int16_t a = AreaIndex(name);
+    if (a < 0 || sceneAreaTriangleCount[a] < 1) return false;
+    const WalkTriangle& t = sceneAreaTriangles[a][0];
+    x = (t.points[0].x + t.points[1].x + t.points[2].x) / 3;
+    y = (t.points[0].y + t.points[1].y + t.points[2].y) / 3;
+    return true;
+}
+
+// A walkable point of the floor at height y, the first from the view's left
+// (or right) edge inward past a margin.
+inline bool FloorPoint(bool fromLeft, int32_t margin, int32_t y, int32_t& x) {
+    const int32_t left = viewX.load() + margin, right = viewX.load() + VIEW_WIDTH - 1 - margin;
+    for (int32_t i = 0; i <= right - left; ++i) {
+        const int32_t px = fromLeft ? left + i : right - i;
+        if (FindWalkTriangle(px, y, 0) != 0) {
+            x = px;
+            return true;
+        }
+    }
+    return false;
+}
+
+inline int CellOf(int16_t slot) {
+    for (int c = 0; c < INV_COLUMNS * INV_ROWS; ++c)
+        if (inventoryCellSlot[c] == slot) return c;
+    return -1;
+}
+
+// The back-buffer middle of the GUI item named name in any open window.
+inline bool GuiItemCentre(const char* name, int32_t& x, int32_t& y) {
+    for (uint16_t w = 1; w <= GUI_MAX_WINDOWS; ++w) {
+        if (guiWindows[w].index == 0) continue;
+        const uint16_t i = GuiFindItem(w, name);
+        if (i == 0) continue;
+        const GuiItem& it = guiWindows[w].items[i];
+        const int iw = it.type == GUI_SLIDER ? GUI_KNOB_W : it.w, ih = it.type == GUI_SLIDER ? GUI_KNOB_H : it.h;
+        x = int16_t(guiWindows[w].x + it.x) + iw / 2;
+        y = int16_t(guiWindows[w].y + it.y) + ih / 2;
+        return true;
+    }
+    return false;
+}
+
+// The player's steps, built in the order they are played.
+struct Player {
+    std::vector<session::Step> steps;
+
+    void Add(session::Step step) { steps.push_back(std::move(step)); }
+    void Check(std::function<void()> f) { steps.push_back(session::Do(std::move(f))); }
+    void WaitReady() {
+        Add([] { return Ready(); });
+        Add(session::Frames(3));
+        Add([] { return Ready(); });
+    }
+    // Points the hot point at a point found when the step runs, and clicks.
+    void ClickAt(std::function<bool(int32_t&, int32_t&)> find, const char* what, Button b = Button::Left) {
+        Point p = NewPoint();
+        std::string name = what;
+        Check([p, find, name] { ASSERT_TRUE(find(p->first, p->second)) << name << " is not to be found"; });
+        Add(AimAt(p));
+        Add(Click(b));
+    }
+    void ClickSprite(std::function<uint16_t()> id, const char* what) {
+        ClickAt([id](int32_t& x, int32_t& y) { return OpaquePointOf(id(), x, y); }, what);
+    }
+    void ClickArea(const char* area) {
+        std::string a = area;
+        ClickAt([a](int32_t& x, int32_t& y) { return AreaPoint(a.c_str(), x, y); }, area);
+    }
+    // Through an exit area: the pointer on it until the exit cursor shows,
+    // then a click.
+    void LeaveBy(const char* area, const char* nextScene) {
+        Point p = NewPoint();
+        std::string a = area, next = nextScene;
+        Check([p, a] { ASSERT_TRUE(AreaPoint(a.c_str(), p->first, p->second)) << a; });
+        Add(AimAt(p));
+        Add([] { return currentAction >= MODE_EXIT_LEFT && currentAction <= MODE_EXIT_OUT && !cursorZooming; });
+        Add(AimAt(p));
+        Add(Click());
+        Add([next] { return InScene(next.c_str()); });
+        Add(session::Frames(5));
+        WaitReady();
+    }
+    // A click with the walk cursor on the floor; the hero walks there.
+    void WalkTo(std::function<bool(int32_t&, int32_t&)> find, const char* what) {
+        ClickAt(std::move(find), what);
+        Add([] { return heroWalking != 0; });
+        WaitReady();
+    }
+    // Walks the hero along the floor until the view shows x (scene x).
+    void ScrollToShow(int32_t sceneXLeft, int32_t sceneXRight) {
+        auto target = NewPoint();
+        for (int i = 0; i < 4; ++i) {
+            Check([=] {
+                if (viewX.load() <= sceneXLeft && viewX.load() + VIEW_WIDTH > sceneXRight) {
+                    target->first = -1;
+                    return;
+                }
+                const bool left = viewX.load() > sceneXLeft;
+                ASSERT_TRUE(FloorPoint(left, 50, 450, target->first));
+                target->second = 450;
+            });
+            Point t = target;
+            Add([t, aim = AimAt(t)]() mutable { return t->first < 0 || aim(); });
+            Add([t, click = Click()]() mutable { return t->first < 0 || click(); });
+            WaitReady();
+            Add(session::Frames(20));
+        }
+        Check([=] {
+            EXPECT_LE(viewX.load(), sceneXLeft);
+            EXPECT_GT(viewX.load() + VIEW_WIDTH, sceneXRight);
+        });
+    }
+    // The inventory screen (middle button): the item's cell is clicked, which
+    // puts the item in hand, and a click right of the satchel closes it.
+    void TakeFromInventory(const char* item) {
+        std::string name = item;
+        Add(Click(Button::Middle, 8, 0));
+        Add([] { return inventoryScreenOpen != 0; });
+        Add(session::Polls(20));
+        Check([name] {
+            const int c = CellOf(FindInventoryItem(name.c_str()));
+            ASSERT_GE(c, 0) << name << " is on the screen";
+            MoveMouse(110 + 48 * (c % INV_COLUMNS), 200 + 52 * (c / INV_COLUMNS));
+        });
+        Add(session::Polls(20));
+        Add(Click(Button::Left, 8, 8));
+        Check([name] {
+            EXPECT_EQ(itemInUse, 1);
+            EXPECT_STREQ(itemInUseName, name.c_str());
+            MoveMouse(400, 300);
+        });
+        Add(session::Polls(10));
+        Add(Click(Button::Left, 8, 0));
+        Add([] { return inventoryScreenOpen == 0; });
+        Add(session::Frames(3));
+        Check([] { EXPECT_EQ(currentAction, MODE_ITEM); });
+    }
+    // A GUI button of an open box or menu: the pointer on it, a click.
+    void ClickGuiItem(const char* name) {
+        Point p = NewPoint();
+        std::string n = name;
+        Add([p, n] { return GuiItemCentre(n.c_str(), p->first, p->second); });
+        Add(session::Do([p] { MoveMouse(p->first - viewX.load(), p->second - viewY.load()); }));
+        Add(session::Polls(40));
+        Add(Click(Button::Left, 20, 20));
+    }
+
+    // The courtyard's story up to the open door: the key taken from the
+    // cobbles with the hand and used on the door.
+    void OpenTheCourtyardDoor() {
+        Check([] { ASSERT_NE(SpriteById(ElementSprite("KLUCZ.BM")), nullptr); });
+        ScrollToShow(660, 740);
+        ChooseOnPanel(steps, PANEL_TAKE);
+        ClickSprite([] { return ElementSprite("KLUCZ.BM"); }, "the key");
+        Add([] { return HasInventoryItem("KLUCZ.BM"); });
+        WaitReady();
+        Check([] { EXPECT_FALSE(ElementShown("KLUCZ.BM")); });
+        ChooseOnPanel(steps, PANEL_POINTER);
+        ScrollToShow(100, 220);
+        TakeFromInventory("KLUCZ.BM");
+        ClickArea("TO_IN");
+        Add([] { return GetVariableByName("DRZWI") == 1; });
+        WaitReady();
+        Check([] {
+            EXPECT_FALSE(HasInventoryItem("KLUCZ.BM"));
+            EXPECT_EQ(itemInUse, 0);
+            EXPECT_FALSE(ElementShown("DRZWI.BM")) << "the door is open";
+        });
+    }
+};
+
+}  // namespace demoplay
