@@ -15,12 +15,14 @@
 #include "engine/Shell.h"
 #include "game/GameFlow.h"
 #include "game/Interface.h"
+#include "game/ProgramBindings.h"
 #include "game/SaveGame.h"
 #include "game/Texts.h"
 #include "platform/Display.h"
 #include "scene/DialogChoice.h"
 #include "scene/GameClock.h"
 #include "sound/Music.h"
+#include "support/DemoPlay.h"
 #include "support/GameData.h"
 #include "support/IoRecorder.h"
 #include "support/SessionDriver.h"
@@ -30,8 +32,9 @@ namespace {
 using namespace session;
 namespace fs = std::filesystem;
 
-uint8_t keyToPress = 0;
-
+// The game runs with the program's own bindings; keys reach it as the
+// keyboard delivers them (demoplay::Tap: a press held across keyboard polls,
+// then its release).
 class SaveGameSessionTest : public ::testing::Test {
 protected:
     SaveGameSessionTest() : dir_("save-session") {}
@@ -39,23 +42,14 @@ protected:
         root_ = dir_.path() + "/";
         ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_));
         ASSERT_TRUE(testsupport::WriteGameData(root_, testsupport::TestScenes()));
-        keyToPress = 0;
-        saved_ = frameKeyboard;
-        frameKeyboard.keyPressedOnce = [](uint8_t scan) {
-            if (scan != keyToPress) return false;
-            keyToPress = 0;
-            return true;
-        };
+        // Only what the program binds counts, not the shell fixture's keys.
+        frameKeyboard = FrameKeyboard{};
+        BindProgram();
+        shellHooks.guiInit(PumpMessages);  // as WinMain starts the toolkit
     }
     void TearDown() override {
-        frameKeyboard = saved_;
+        ResetGui();
         StopHeadlessShell();
-    }
-    static Step Press(uint8_t scan) {
-        return Do([scan] { keyToPress = scan; });
-    }
-    static Step Pressed() {
-        return [] { return keyToPress == 0; };
     }
     int QuickSaves() const {
         int n = 0;
@@ -67,7 +61,6 @@ protected:
     IoRecorder io_;
     TestDir dir_;
     std::string root_;
-    FrameKeyboard saved_{};
 };
 
 TEST_F(SaveGameSessionTest, QuickSaveThenQuickLoadBringsTheSceneBack) {
@@ -79,8 +72,7 @@ TEST_F(SaveGameSessionTest, QuickSaveThenQuickLoadBringsTheSceneBack) {
             EXPECT_EQ(QuickSaves(), 0);
             EXPECT_EQ(GetVariableByName("VISITS"), 0);
         }),
-        Press(SCAN_F5),
-        Pressed(),
+        demoplay::Tap(SCAN_F5),
         Frames(2),
         Do([&] {
             EXPECT_EQ(QuickSaves(), 1);
@@ -92,7 +84,7 @@ TEST_F(SaveGameSessionTest, QuickSaveThenQuickLoadBringsTheSceneBack) {
             EXPECT_EQ(GetVariableByName("VISITS"), 1);
             gameJustLoaded = 0;
         }),
-        Press(SCAN_F6),
+        demoplay::Tap(SCAN_F6),
         [] { return std::strcmp(sceneScriptName, "SC001.CCG") == 0; },
         Frames(10),
         Do([&] {
@@ -113,15 +105,10 @@ TEST_F(SaveGameSessionTest, MainMenuLoadCancelledKeepsTheAutosave) {
     const std::string before = "the player's game";
     std::ofstream(autosave, std::ios::binary) << before;
     mainMenuChoice = 3;
-    GuiInit(PumpMessages);  // as the program's shell start-up binds the toolkit
     bool chooserShown = false;
     const std::string failure = PlaySession({
-        [&] {
-            if (!FileDialogOpen()) return false;
-            chooserShown = true;
-            lastChar = 27;
-            return true;
-        },
+        [&] { return chooserShown = FileDialogOpen() != 0; },
+        demoplay::Tap(SCAN_ESC),
         [] { return FileDialogOpen() == 0; },
         Frames(10),
         Do([&] {
@@ -131,7 +118,6 @@ TEST_F(SaveGameSessionTest, MainMenuLoadCancelledKeepsTheAutosave) {
             EXPECT_TRUE(now == before) << "the autosave was replaced (" << now.size() << " bytes)";
         }),
     });
-    ResetGui();
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(chooserShown);
 }
@@ -152,8 +138,7 @@ TEST_F(SaveGameSessionTest, EveryQuickSaveWritesAndShowsItsCaption) {
     const std::string failure = PlaySession({
         Frames(10),
         Do([&] { EXPECT_EQ(captionPixels(), 0); }),
-        Press(SCAN_F5),
-        Pressed(),
+        demoplay::Tap(SCAN_F5),
         Frames(6),
         Do([&] {
             ASSERT_EQ(QuickSaves(), 1);
@@ -165,8 +150,7 @@ TEST_F(SaveGameSessionTest, EveryQuickSaveWritesAndShowsItsCaption) {
                 if (e.path().filename().string().rfind(quickSavePrefix, 0) == 0) saved = e.path().string();
             fs::remove(saved);
         }),
-        Press(SCAN_F5),
-        Pressed(),
+        demoplay::Tap(SCAN_F5),
         Frames(1),
         Do([&] {
             EXPECT_EQ(QuickSaves(), 1) << "the second press saved too";
@@ -185,19 +169,17 @@ TEST_F(SaveGameSessionTest, EveryQuickSaveWritesAndShowsItsCaption) {
 // F10 asks the quit question with the cursor of the menus, and the play
 // cursor comes back after it.
 TEST_F(SaveGameSessionTest, QuitBoxOfF10UsesTheMenuCursor) {
-    GuiInit(PumpMessages);  // as the shell's start-up does: the box waits through the pump
     const std::string failure = PlaySession(
         {
             Frames(10),
             Do([] { EXPECT_EQ(menuCursorMode, 0); }),
-            Press(SCAN_F10),
+            demoplay::Tap(SCAN_F10),
             [] { return menuCursorMode == 1 && worldFrozen.load() == 1; },
         },
         20000);
     EXPECT_EQ(failure, "");
     EXPECT_EQ(menuCursorMode, 0);
     EXPECT_EQ(quitConfirmed, 0);
-    ResetGui();
 }
 
 }  // namespace
