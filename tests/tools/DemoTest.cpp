@@ -4,6 +4,7 @@
 // deterministic and refuses a scene whose macros do not compile cleanly.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,11 @@ BuilderRun Builder(const std::string& args, const fs::path& errFile) {
     std::vector<uint8_t> bytes;
     if (nbtools::ReadFileBytes(errFile.string(), bytes)) r.err.assign(bytes.begin(), bytes.end());
     return r;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::vector<uint8_t> bytes;
+    return nbtools::ReadFileBytes(path.string(), bytes) ? std::string(bytes.begin(), bytes.end()) : std::string();
 }
 
 std::string Lines(const std::vector<std::string>& v) {
@@ -259,6 +266,36 @@ TEST_F(DemoTest, TwoBuildsGiveTheSameBytes) {
         ++files;
     }
     EXPECT_GE(files, 10u);
+}
+
+// A rebuild over a data set that a game runs in: the directory stays, so the
+// game, started in it, still opens the scene archives it has not opened yet;
+// the player's saves stay; what the new build does not make goes.
+TEST_F(DemoTest, RebuildKeepsTheDirectoryAGameRunsIn) {
+    const std::string source = (fs::path(NOLT_SOURCE_DIR) / "demo").string();
+    const fs::path out = tmp_ / "game";
+    std::ofstream(tmp_ / "NoltBelvari") << "the program";
+    const std::string args =
+        "--source " + source + " --out " + out.string() + " --no-speech --program ../NoltBelvari";
+    ASSERT_EQ(Builder(args, tmp_ / "err").code, 0);
+    std::ofstream(out / "SAVEGAME" / "mine.sav") << "the player's game";
+    std::ofstream(out / "ACTION" / "SC099.PHK") << "an older build's scene";
+    const int running = ::open(out.c_str(), O_RDONLY | O_DIRECTORY);  // the game's working directory
+    ASSERT_GE(running, 0);
+    const BuilderRun r = Builder(args, tmp_ / "err");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const int scene = ::openat(running, "ACTION/SC008B.PHK", O_RDONLY);
+    EXPECT_GE(scene, 0) << "the game's directory went away";
+    if (scene >= 0) ::close(scene);
+    ::close(running);
+    EXPECT_TRUE(fs::exists(out / "SAVEGAME" / "mine.sav"));
+    EXPECT_FALSE(fs::exists(out / "ACTION" / "SC099.PHK"));
+    for (const auto& e : fs::directory_iterator(out))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " is left over";
+    EXPECT_TRUE(demo::CheckDataDirectory(out.string()).empty());
+    ASSERT_TRUE(fs::is_symlink(out / "NoltBelvari"));
+    EXPECT_EQ(fs::read_symlink(out / "NoltBelvari"), fs::path("../NoltBelvari"));
+    EXPECT_EQ(ReadText(tmp_ / "NoltBelvari"), "the program") << "the link's target is left alone";
 }
 
 // The about box speaks the language of the build: its subtitle picture and

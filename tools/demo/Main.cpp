@@ -1,9 +1,9 @@
 // nbdemo: builds the demo data set.
 //   nbdemo --source DIR --out DIR [--lang D|E|P] [--program PATH] [--no-speech]
 // DIR/RESOURCE/RESOURCE.PAK, DIR/GLOBAL.PAK, DIR/ACTION/SCnnn.PHK,
-// DIR/DATA/SCnnn.PH2, DIR/MUSIC/*.PMS, an empty DIR/SAVEGAME and a link
+// DIR/DATA/SCnnn.PH2, DIR/MUSIC/*.PMS, DIR/MOVIES, DIR/SAVEGAME and a link
 // DIR/NoltBelvari to the game program. The archives are checked with the
-// game's own readers before the builder reports success.
+// game's own readers before they replace those of an earlier build.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
@@ -59,9 +59,6 @@ void WriteArchive(const fs::path& path, const Archive& a) {
 }
 
 void WriteAll(const DataSet& data, const fs::path& out, const std::string& program) {
-    // A fresh directory each time, so that nothing of an older build stays.
-    std::error_code ec;
-    fs::remove_all(out, ec);
     for (const char* d : {"RESOURCE", "ACTION", "DATA", "MUSIC", "SAVEGAME"}) fs::create_directories(out / d);
     WriteArchive(out / "RESOURCE" / "RESOURCE.PAK", data.resource);
     WriteArchive(out / "GLOBAL.PAK", data.global);
@@ -72,6 +69,36 @@ void WriteAll(const DataSet& data, const fs::path& out, const std::string& progr
         if (!nbtools::WriteFileBytes((out / "MUSIC" / name).string(), bytes))
             throw std::runtime_error("cannot write music " + name);
     if (!program.empty()) fs::create_symlink(program, out / "NoltBelvari");
+}
+
+// The files below root (links not followed), relative to it.
+std::vector<fs::path> FilesBelow(const fs::path& root) {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(root)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (!fs::is_directory(e.symlink_status())) files.push_back(e.path().lexically_relative(root));
+    return files;
+}
+
+// The new data set, written whole in stage, replaces the one in out file by
+// file. out itself stays: a game started in it keeps its working directory,
+// and every file it opens while the rebuild runs is the old one or the new
+// one, never a missing or half-written one. Files of an older build that
+// this one does not make go from the builder's own folders; the player's
+// saves stay.
+void MoveIntoPlace(const fs::path& stage, const fs::path& out) {
+    const std::vector<fs::path> made = FilesBelow(stage);
+    fs::create_directories(out / "SAVEGAME");
+    for (const fs::path& f : made) {
+        fs::create_directories((out / f).parent_path());
+        fs::rename(stage / f, out / f);
+    }
+    for (const char* d : {"RESOURCE", "ACTION", "DATA", "MUSIC", "MOVIES"})
+        for (const fs::path& f : FilesBelow(out / d)) {
+            const fs::path rel = fs::path(d) / f;
+            if (std::find(made.begin(), made.end(), rel) == made.end()) fs::remove(out / rel);
+        }
+    fs::remove_all(stage);
 }
 
 // Every member of the required table is made (before anything is written).
@@ -122,6 +149,7 @@ int main(int argc, char** argv) {
     }
     if (options.source.empty() || out.empty()) return demo::Usage();
     if (options.language != 'D' && options.language != 'P') options.language = 'E';
+    const fs::path stage = fs::path(out) / (".nbdemo-" + std::to_string(::getpid()));
     try {
         // espeak-ng's scratch files live in a directory of this run.
         const fs::path tmp = fs::temp_directory_path() / ("nbdemo-" + std::to_string(::getpid()));
@@ -136,11 +164,15 @@ int main(int argc, char** argv) {
         demo::AddScenes(data, options);
         fs::remove_all(tmp);
         demo::CheckRequiredMembers(data);
-        demo::WriteAll(data, out, program);
-        demo::WriteFilms(out);
-        demo::VerifyDataDirectory(out);
+        fs::remove_all(stage);
+        demo::WriteAll(data, stage, program);
+        demo::WriteFilms(stage.string());
+        demo::VerifyDataDirectory(stage.string());
+        demo::MoveIntoPlace(stage, out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "nbdemo: %s\n", e.what());
+        std::error_code ec;
+        fs::remove_all(stage, ec);  // the earlier build stays as it was
         return 1;
     }
     // Cairo's and fontconfig's caches, so that a leak check sees only ours.
