@@ -22,6 +22,8 @@ void Put16(uint8_t* p, uint16_t v) {
 
 // A silent body is never made larger than this, whatever a header claims.
 constexpr uint32_t MAX_SILENT_BYTES = 32u << 20;
+// Decoded bytes per body byte: IMA gives 4, GSM 640 per 65.
+constexpr uint64_t MAX_DECODE_RATIO = 10;
 
 // The image's body offset: bare IMA stereo streams have no record header.
 size_t BodyOffset(uint32_t codec) {
@@ -173,8 +175,11 @@ bool UnpackSoundRecord(const uint8_t* source, size_t sourceSize, SampleRecord& o
         if (h.codec == CODEC_GSM_16) n = std::min<size_t>(n, h.decodedLength);
         img.resize(SAMPLE_HEADER_SIZE + n);
     } else {
-        // Silence of the length the record claims, within what the header says it decodes to.
-        const uint32_t claimed = std::min({U32(rec), h.decodedLength, MAX_SILENT_BYTES});
+        // Silence of the length the record claims, within what the header says it decodes to and
+        // what the body present could decode to (no codec gives more than 10 bytes a byte).
+        const uint64_t bodyBytes = sourceSize - PACKED_HEADER_SIZE - SAMPLE_HEADER_SIZE;
+        const uint32_t claimed = static_cast<uint32_t>(
+            std::min<uint64_t>({U32(rec), h.decodedLength, MAX_SILENT_BYTES, bodyBytes * MAX_DECODE_RATIO}));
         img.assign(SAMPLE_HEADER_SIZE + claimed, 0);
         std::memcpy(img.data(), rec, SAMPLE_HEADER_SIZE);
     }

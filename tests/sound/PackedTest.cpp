@@ -142,6 +142,20 @@ TEST(PackedSound, BadImagesDecodeSilenceWithinTheirSizes) {
         EXPECT_EQ(rec.length, 8000u) << c.what;  // the record's own length, silent
         EXPECT_TRUE(std::all_of(rec.body.begin(), rec.body.end(), [](uint8_t b) { return b == 0; })) << c.what;
     }
+    // A header alone does not make silence longer than a body could decode to.
+    for (const uint32_t bodyBytes : {0u, 100u}) {
+        SCOPED_TRACE(bodyBytes);
+        std::vector<uint8_t> img(good.begin(), good.begin() + 36 + bodyBytes);
+        Patch(img, [](PackedSoundHeader& h) {
+            h.codec = 0x39;
+            h.decodedLength = 16u << 20;
+        });
+        for (int i = 0; i < 4; ++i) img[24 + i] = uint8_t((16u << 20) >> (8 * i));
+        SampleRecord rec;
+        ASSERT_TRUE(UnpackSoundRecord(img.data(), img.size(), rec));
+        EXPECT_EQ(rec.length, 10 * bodyBytes);
+        EXPECT_EQ(rec.body.size(), 10 * bodyBytes);
+    }
     // Too short for its headers.
     SampleRecord rec;
     EXPECT_FALSE(UnpackSoundRecord(good.data(), 30, rec));
