@@ -1,6 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/Screen.h"
 #include "engine/Sprites.h"
 #include "engine/Text.h"
+#include "game/AvxPlayer.h"
 #include "scene/Animas.h"
 #include "scene/Areas.h"
 #include "scene/Dialogue.h"
@@ -18,7 +20,9 @@
 #include "scene/Persons.h"
 #include "scene/Portraits.h"
 #include "scene/Scene.h"
+#include "sound/Packed.h"
 #include "scene/SceneSounds.h"
+#include "scene/SceneTables.h"
 #include "tools/lib/SceneFiles.h"
 
 namespace fuzz {
@@ -76,13 +80,14 @@ std::vector<uint8_t> Bytes(const uint8_t* data, size_t size) {
     return size ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
 }
 
-std::vector<nbtools::PakMember> ScenePictures() {
-    return {{"A.BM", nbtools::SolidPicture(4, 3, 0x1234)},
+const std::vector<nbtools::PakMember>& ScenePictures() {
+    static const std::vector<nbtools::PakMember> pictures{{"A.BM", nbtools::SolidPicture(4, 3, 0x1234)},
             {"B.BM", nbtools::SolidPicture(2, 5, 0x4321)},
             {"A.PBM", nbtools::SolidPbm(3, 4, 2, 0x0F0F)},
             {"B.PBM", nbtools::SolidPbm(6, 2, 5, 0xF0F0)},
             {"F1.PBM", nbtools::SolidPbm(5, 5, 1, 0xFFFF)},
             {"TLO.BM", nbtools::SolidPicture(640, 1, 7)}};
+    return pictures;
 }
 
 nbtools::PakMember SceneDescriptionMember() {
@@ -90,36 +95,6 @@ nbtools::PakMember SceneDescriptionMember() {
     s.background = "TLO.BM";
     s.elements = {{"A.BM", 16, 10, 20}, {"A.PBM", 8, 30, 40}, {"B.PBM", 8, 50, 60}};
     return nbtools::SceneTextMember("SC001.CCG", nbtools::CcgText(s));
-}
-
-void ResetSceneTables() {
-    ResetFiles();
-    ResetText();
-    ResetSprites();
-    ResetSceneDescription();
-    ClearAnimas();
-    ClearPersons();
-    ClearSceneSounds();
-    ResetInsertions();
-    ResetFilms();
-    dialogLineCount = dialogGroupCount = 0;
-    portraitCount = FIRST_SCENE_PORTRAIT;
-    sceneAreaLastIndex = -1;
-    exitAreaCount = 0;
-    sceneLoadStepHook = nullptr;
-}
-
-void FreeSceneTables() {
-    RemoveElementSprites();
-    FreeElements();
-    FreeAnimas();
-    FreePersons();
-    FreeSceneSounds();
-    // An absent file frees the scene portraits.
-    if (scenePak >= 0) Guarded([] { LoadScenePortraits("NONE.FCC"); });
-    ResetFiles();
-    ResetSprites();
-    scenePak = globalPak = -1;
 }
 
 void RunSceneFile(const uint8_t* data, size_t size, const char* member, void (*load)(), bool withElements,
@@ -143,7 +118,26 @@ void RunSceneFile(const uint8_t* data, size_t size, const char* member, void (*l
             load();
         });
     }
-    FreeSceneTables();
+    Guarded(FreeSceneTables);
+}
+
+namespace {
+constexpr size_t AVX_HEADERS = AVX_HEADER_BYTES + PACKED_HEADER_SIZE;
+}
+
+std::vector<uint8_t> CompactAvx(const std::vector<uint8_t>& film) {
+    if (film.size() <= AVX_FIRST_BLOCK_POS) return film;
+    std::vector<uint8_t> out(film.begin(), film.begin() + AVX_HEADERS);
+    out.insert(out.end(), film.begin() + AVX_FIRST_BLOCK_POS, film.end());
+    return out;
+}
+
+std::vector<uint8_t> ExpandAvx(const uint8_t* data, size_t size) {
+    if (size < AVX_HEADERS) return Bytes(data, size);
+    std::vector<uint8_t> out(size + AVX_FIRST_BLOCK_POS - AVX_HEADERS, 0);
+    std::memcpy(out.data(), data, AVX_HEADERS);
+    std::memcpy(out.data() + AVX_FIRST_BLOCK_POS, data + AVX_HEADERS, size - AVX_HEADERS);
+    return out;
 }
 
 void UseDrawSurface() {

@@ -51,12 +51,8 @@ std::vector<uint8_t> Bytes(const uint8_t* data, size_t size);
 // A.PBM and B.PBM (palette), F1.PBM (a frame), plus the description
 // SC001.CCG that the companion-file targets load first (elements A.BM and
 // A.PBM).
-std::vector<nbtools::PakMember> ScenePictures();
+const std::vector<nbtools::PakMember>& ScenePictures();
 nbtools::PakMember SceneDescriptionMember();
-
-// World tables to their start state, and everything they hold freed.
-void ResetSceneTables();
-void FreeSceneTables();
 
 // A scene file target: text is the plain file (scrambled into the member
 // `member`), loaded by load() from scenePak (or globalPak when global); the
@@ -64,6 +60,12 @@ void FreeSceneTables();
 // DOOR.SND is known, for the cues of the seeds.
 void RunSceneFile(const uint8_t* data, size_t size, const char* member, void (*load)(), bool withElements,
                   bool global = false);
+
+// An AVX film without its sound prefix's body: the 4-byte header, the
+// prefix's 24-byte sound header, then the blocks. ExpandAvx puts a silent
+// body back (an input shorter than the two headers stays as it is).
+std::vector<uint8_t> CompactAvx(const std::vector<uint8_t>& film);
+std::vector<uint8_t> ExpandAvx(const uint8_t* data, size_t size);
 
 // A 1024 x 480 draw surface the drawing routines may use.
 void UseDrawSurface();

@@ -198,10 +198,10 @@ void FilmSeeds() {
         film.groups.push_back(group);
     }
     std::string error;
-    Add("avx_film", EncodeAvx(film, &error));
+    Add("avx_film", fuzz::CompactAvx(EncodeAvx(film, &error)));
     film.packDeltas = false;
     film.blockBytes = 8000;  // two records a block
-    Add("avx_film", EncodeAvx(film, &error));
+    Add("avx_film", fuzz::CompactAvx(EncodeAvx(film, &error)));
 
     std::vector<uint16_t> palette(256);
     for (int i = 0; i < 256; ++i) palette[i] = uint16_t(i * 131);
@@ -214,6 +214,7 @@ void FilmSeeds() {
     Add("flx_film", EncodeFlx(8, 6, palette, frames));
 }
 
+// Saves of the 12 variables the savegame target's session knows.
 void SaveSeeds() {
     auto record = std::make_unique<SaveGameRecord>();
     std::memset(record.get(), 0, sizeof *record);
@@ -228,10 +229,16 @@ void SaveSeeds() {
     record->heroY = 400;
     record->heroScale = 1.0f;
     record->heroFacing = 3;
+    record->heroMirror = 1;
     Add("savegame", SerializeSaveGame(*record));
     record->itemCount = 1;
     record->items[0].slot = 2;
     std::snprintf(record->items[0].name, sizeof record->items[0].name, "KLUCZ");
+    record->heroMirror = -1;
+    record->autoIncVar = 4;  // NOLTISWOJ: the outfit changes as the clock runs
+    record->autoIncMin = 0;
+    record->autoIncMax = 1;
+    Add("savegame", SerializeSaveGame(*record));
     std::memcpy(record->header, SAVE_HEADER_EASY, std::strlen(SAVE_HEADER_EASY));
     Add("savegame", SerializeSaveGame(*record));
 }

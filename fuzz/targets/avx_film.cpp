@@ -1,5 +1,7 @@
 // An AVX film played to its end (or a step limit) in scene mode, the frame
-// repainted between steps as the message pump does.
+// repainted between steps as the message pump does. The input is the film
+// without the silent part of its sound prefix (fuzz::CompactAvx): the fuzzer
+// works on the header, the prefix's sound header and the blocks.
 #include <string>
 
 #include "engine/Files.h"
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetFiles();
     ResetFilmPlayer();
     fuzz::UseDrawSurface();
-    const std::string path = fuzz::WriteScratch("FILM.AVX", data, size);
+    const std::string path = fuzz::WriteScratch("FILM.AVX", fuzz::ExpandAvx(data, size));
     if (FilmOpen(path.c_str(), FILM_MODE_SCENE) == 1) {
         // A repaint copies the whole frame: every 16th step is enough to
         // meet every state of the player.

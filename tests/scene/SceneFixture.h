@@ -22,6 +22,7 @@
 #include "scene/Portraits.h"
 #include "scene/Scene.h"
 #include "scene/SceneSounds.h"
+#include "scene/SceneTables.h"
 #include "script/Compiler.h"
 #include "support/IoRecorder.h"
 #include "tools/lib/Pak.h"
@@ -39,35 +40,14 @@ protected:
     SceneTest() : dir_("scene-load") {}
 
     void SetUp() override {
-        ResetFiles();
-        ResetText();
-        ResetSprites();
-        ResetSceneDescription();
-        ClearAnimas();
-        ClearPersons();
-        ClearSceneSounds();
-        ResetInsertions();
-        ResetFilms();
-        dialogLineCount = dialogGroupCount = 0;
-        portraitCount = FIRST_SCENE_PORTRAIT;
-        sceneAreaLastIndex = -1;
-        exitAreaCount = 0;
-        sceneLoadStepHook = nullptr;
+        ResetSceneTables();
         fatalExitHook = ThrowSceneFatal;
     }
 
     void TearDown() override {
-        RemoveElementSprites();
-        FreeElements();
-        FreeAnimas();
-        FreePersons();
-        FreeSceneSounds();
-        // An absent file frees the scene portraits.
-        if (scenePak >= 0) LoadScenePortraits("NONE.FCC");
+        FreeSceneTables();
         fatalExitHook = nullptr;
         sceneLoadStepHook = nullptr;
-        ResetFiles();
-        scenePak = globalPak = -1;
     }
 
     // Writes the members into a new archive and opens it as scenePak (or

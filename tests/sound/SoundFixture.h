@@ -16,21 +16,14 @@
 #include "platform/Platform.h"
 #include "sound/Buffering.h"
 #include "sound/Device.h"
+#include "sound/HeadlessSound.h"
 
 inline int32_t NoPump() { return 0; }
 
 class SoundFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SelectBackend(platform::Backend::Headless);
-        platform::SetManualTime(true);
-        platform::AudioHeadlessEnable(true);
-        ResetSound();
-        ResetTimers();
-        ResetSettings();
-        ResetFiles();
-        ASSERT_EQ(InitTimers(NoPump), 0);
-        ASSERT_EQ(InitSound(nullptr, NoPump, 44100), 0);
+        ASSERT_TRUE(StartHeadlessSound(NoPump));
         dir = std::filesystem::temp_directory_path() /
               ("nolt-sound-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -1,5 +1,6 @@
 #include "tools/lib/Pak.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -80,10 +81,12 @@ bool WritePak(const std::string& path, const std::vector<PakMember>& members, co
 std::vector<uint8_t> BytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    // One unbuffered write: the fuzz targets write a file per input.
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
