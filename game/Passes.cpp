@@ -863,6 +863,9 @@ void ResetPassesForScene() {
     heroInsertionRunning = 0;
     heroInsertionStop = heroInsertionFirstOnly = 0;
     heroInsertionOwner = -1;
+    // An action insertion of the scene left behind (a load during a pick-up)
+    // never ends: the next waiting action would wait for it for ever.
+    heroActionState = HERO_ACTION_IDLE;
 }
 
 void ResetPasses() {

@@ -93,6 +93,8 @@ struct Part {
 
 }  // namespace
 
+double GestureAmount(int i, int frames) { return frames > 1 ? std::sin(PI * i / (frames - 1)) : 0; }
+
 void DrawFigure(Canvas& c, double cx, double feetY, const Pose& pose, const FigureStyle& st) {
     const View v(cx, feetY, pose.angle);
     const double thigh = 52, shin = 50, footH = 7;
@@ -145,20 +147,23 @@ void DrawFigure(Canvas& c, double cx, double feetY, const Pose& pose, const Figu
 
     auto armLimb = [&](int side) {
         const double legSwing = side > 0 ? swing : -swing;
-        double a1 = -0.8 * legSwing, a2 = a1 + 12;
+        // Every gesture starts from the hanging arm (amount 0), so that a
+        // gesture's first and last frames are the standing pose.
+        const double rest = -0.8 * legSwing, amount = pose.amount;
+        double a1 = rest, a2 = rest + 12;
         const bool gesture = (pose.arms == Arms::Punch || pose.arms == Arms::Head || pose.arms == Arms::Wave) && side > 0;
         if (pose.arms == Arms::Reach) {
-            a1 = 20 + 45 * pose.amount;
-            a2 = a1 + 10;
+            a1 = rest + 65 * amount;
+            a2 = a1 + 12 - 2 * amount;
         } else if (gesture && pose.arms == Arms::Punch) {
-            a1 = 20 + 65 * pose.amount;
-            a2 = a1 + 15 * (1 - pose.amount);
+            a1 = rest + 85 * amount;
+            a2 = a1 + 12 * (1 - amount);
         } else if (gesture && pose.arms == Arms::Head) {
-            a1 = 20 + 120 * pose.amount;
-            a2 = a1 + 80 * pose.amount;
+            a1 = rest + 140 * amount;
+            a2 = a1 + 12 + 68 * amount;
         } else if (gesture && pose.arms == Arms::Wave) {
-            a1 = 30 + 60 * pose.amount;
-            a2 = 150 + 30 * std::sin(pose.amount * 2 * PI);
+            a1 = rest + 90 * amount;
+            a2 += (150 + 30 * std::sin(amount * 2 * PI) - a2) * std::min(1.0, 3 * amount);
         }
         return Bend({side * 20.0, lean, shoulderH - 4}, upper, a1, fore, a2);
     };

@@ -24,6 +24,10 @@ struct Pose {
     double amount = 0;   // 0..1 how far the arm gesture has come
 };
 
+// How far a gesture of `frames` frames has come at frame i: out and back,
+// from the standing pose at the first frame to the standing pose at the last.
+double GestureAmount(int i, int frames);
+
 // Draws the figure with its feet point at (cx, feetY); the figure is about
 // 260 pixels tall.
 void DrawFigure(Canvas& c, double cx, double feetY, const Pose& pose, const FigureStyle& style);

@@ -208,8 +208,7 @@ struct InsertionBuilder {
         def.name = section;
         const int w = ANIM_W + 80, hotX = w / 2;
         for (int i = 0; i < frames; ++i) {
-            // Out and back: the gesture peaks in the middle of the run.
-            const double t = std::sin(3.14159265 * (i + 0.5) / frames);
+            const double t = GestureAmount(i, frames);
             Pose p;
             p.angle = FACING_ANGLE[facing];
             p.arms = arms;

@@ -329,7 +329,7 @@ void PaintCourtyard(SceneBuild& s) {
     for (int f = 0; f < 6; ++f) {
         Pose pose;
         pose.arms = Arms::Head;
-        pose.amount = std::sin(PI * (f + 0.5) / 6);
+        pose.amount = GestureAmount(f, 6);
         Canvas c(140, 270, false);
         DrawFigure(c, 70, feet, pose, guard);
         const std::string name = "STRS" + std::to_string(f) + ".PBM";
@@ -461,7 +461,7 @@ void PaintParlour(SceneBuild& s) {
     for (int f = 0; f < 8; ++f) {
         Pose pose;
         pose.arms = Arms::Head;
-        pose.amount = std::sin(PI * (f + 0.5) / 8);
+        pose.amount = GestureAmount(f, 8);
         Canvas c(140, 270, false);
         DrawFigure(c, 70, 264, pose, HeroStyle());
         const std::string name = "PIJE" + std::to_string(f) + ".PBM";
