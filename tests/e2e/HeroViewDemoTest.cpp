@@ -77,6 +77,12 @@ bool EdgeOfFloor(bool left, int32_t margin, int32_t y, int32_t& x) {
     return false;
 }
 
+// The hero's feet lie inside the view, clear of its edges.
+bool HeroInView() {
+    const float x = heroX - float(viewX.load());
+    return x > 20 && x < VIEW_WIDTH - 20;
+}
+
 struct Box {
     int32_t left = 0, top = 0, right = -1, bottom = -1;
 };
@@ -215,6 +221,92 @@ protected:
         EXPECT_NEAR(shown.bottom, standing.bottom, 3) << when;
     }
 };
+
+TEST_F(HeroViewDemoTest, AScrollCursorClickTakesTheHeroIntoTheNewView) {
+    Start();
+    Check([] {
+        ASSERT_EQ(wideBackground.load(), 1) << "the courtyard scrolls";
+        ASSERT_EQ(sceneScrollX.load(), minScrollX.load());
+    });
+    for (const bool right : {true, false}) {
+        // The hero at the far side of the view, the pointer on the edge the
+        // view can scroll toward: the scroll cursor shows there.
+        WalkToEdge(right);
+        Add(MoveTo(right ? VIEW_WIDTH - 8 : 8, 300));
+        const int16_t mode = right ? MODE_SCROLL_RIGHT : MODE_SCROLL_LEFT;
+        Add([mode] { return currentAction == mode && !cursorZooming; });
+        Add(Frames(3));
+        Check([right] {
+            DisplayLockGuard lock;
+            const int16_t i = FindSprite(cursorLayer);
+            ASSERT_GE(i, 0);
+            const Sprite& c = sprites[i];
+            EXPECT_TRUE(c.visible);
+            EXPECT_LT(c.x, viewX.load() + VIEW_WIDTH);
+            EXPECT_GT(c.x + c.w, viewX.load());
+            const Picture* const* set = cursorFrames.scroll[right ? 1 : 0];
+            EXPECT_NE(std::find(set, set + CURSOR_EXIT_FRAMES, cursorImage.load()), set + CURSOR_EXIT_FRAMES)
+                << "the cursor shows the scroll " << (right ? "right" : "left") << " picture";
+        });
+        // Its click scrolls the view to the end and brings the hero along.
+        Add(Click());
+        Add([right] {
+            return sceneScrollX.load() == (right ? maxScrollX.load() : minScrollX.load()) && !edgeScrolling.load();
+        });
+        Add(MoveTo(320, 300));
+        WaitReady();
+        Check([] {
+            EXPECT_EQ(viewX.load(), int32_t(sceneScrollX.load()));
+            EXPECT_TRUE(HeroInView()) << "hero at " << heroX << ", view at " << viewX.load();
+        });
+    }
+    Play(std::move(s), 200000);
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
+TEST_F(HeroViewDemoTest, CloseUpsStartOnceTheHeroStands) {
+    Start();
+    // The look at the locked door walks the hero there and shows the notice.
+    ChooseOnPanel(s, PANEL_LOOK);
+    LookStartsFilm([this] { ClickArea("TO_IN"); }, "the notice");
+    // Through the door to the clock of the parlour.
+    ChooseOnPanel(s, PANEL_POINTER);
+    TakeTheKey();
+    Add([] { return HasInventoryItem("KLUCZ.BM"); });
+    WaitReady();
+    ChooseOnPanel(s, PANEL_POINTER);
+    WalkToEdge(true);
+    WalkToEdge(true);
+    Add(Click(Button::Middle, 8, 0));
+    Add([] { return inventoryScreenOpen != 0; });
+    Add(Polls(20));
+    Check([] {
+        const int16_t slot = FindInventoryItem("KLUCZ.BM");
+        int cell = -1;
+        for (int c = 0; c < INV_COLUMNS * INV_ROWS; ++c)
+            if (inventoryCellSlot[c] == slot) cell = c;
+        ASSERT_GE(cell, 0);
+        MoveMouse(110 + 48 * (cell % INV_COLUMNS), 200 + 52 * (cell / INV_COLUMNS));
+    });
+    Add(Polls(20));
+    Add(Click(Button::Left, 8, 8));
+    Add(MoveTo(400, 300));
+    Add(Polls(10));
+    Add(Click(Button::Left, 8, 0));
+    Add([] { return inventoryScreenOpen == 0 && currentAction == MODE_ITEM; });
+    Add(Frames(3));
+    ClickArea("TO_IN");
+    Add([] { return GetVariableByName("DRZWI") == 1; });
+    WaitReady();
+    ClickArea("TO_IN");
+    Add([] { return InScene("SC003.CCG"); });
+    Add(Frames(5));
+    WaitReady();
+    ChooseOnPanel(s, PANEL_LOOK);
+    LookStartsFilm([this] { ClickElement("ZEGAR.BM"); }, "the clock");
+    Play(std::move(s), 400000);
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
 
 TEST_F(HeroViewDemoTest, APickUpEndsAfterALoadDuringAnotherAndANewGame) {
     Start();
