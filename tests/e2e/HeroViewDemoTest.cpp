@@ -264,6 +264,23 @@ TEST_F(HeroViewDemoTest, AScrollCursorClickTakesTheHeroIntoTheNewView) {
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }
 
+TEST_F(HeroViewDemoTest, AfterAPickUpAndAnIdleGestureTheHeroStandsAgain) {
+    auto standsAsStanding = [](const char* after) { return Do([after] { ExpectStandingPose(HeroBox(), after); }); };
+    Start();
+    TakeTheKey();
+    Add([] { return heroInsertionRunning != 0; });
+    Add([] { return HasInventoryItem("KLUCZ.BM"); });
+    WaitReady();
+    Add(standsAsStanding("the pick-up"));
+    // Left alone, the hero plays an idle gesture of his facing.
+    Add([] { return idleAnimationRunning != 0 && heroInsertionRunning != 0; });
+    Add([] { return heroInsertionRunning == 0; });
+    Add(Frames(2));
+    Add(standsAsStanding("the idle gesture"));
+    Play(std::move(s), 200000);
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
 TEST_F(HeroViewDemoTest, CloseUpsStartOnceTheHeroStands) {
     Start();
     // The look at the locked door walks the hero there and shows the notice.
