@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -25,7 +26,6 @@
 #include "game/Interface.h"
 #include "game/Inventory.h"
 #include "game/ProgramBindings.h"
-#include "game/Texts.h"
 #include "scene/Areas.h"
 #include "scene/Cursor.h"
 #include "scene/Elements.h"
@@ -39,6 +39,7 @@
 #include "scene/WalkArea.h"
 #include "script/Variables.h"
 #include "support/DemoPlay.h"
+#include "support/DemoPlayer.h"
 #include "support/SessionDriver.h"
 
 extern int16_t currentFilmFrame;  // scene/Films.h: the film player's next frame
@@ -47,35 +48,6 @@ namespace {
 
 using namespace session;
 using namespace demoplay;
-
-using Point = std::shared_ptr<std::pair<int32_t, int32_t>>;
-Point NewPoint() { return std::make_shared<std::pair<int32_t, int32_t>>(-1, -1); }
-
-bool InScene(const char* script) { return std::strcmp(sceneScriptName, script) == 0 && !sceneChangePending; }
-
-// The player may act: no macro holds the interface, nobody talks or moves.
-bool Ready() {
-    return pointerActive && !inputLockedByMacro && !talkActive && !dialogActive && !heroWalking && !heroTurning &&
-           !heroInsertionRunning && !sceneChangePending && !cursorZooming && !inventoryScreenOpen;
-}
-
-uint16_t ElementSprite(const char* name) {
-    const int16_t e = FindElementByName(name);
-    return e >= 0 ? uint16_t(elementSpriteIds[e]) : NO_SPRITE;
-}
-
-// A walkable point at height y, the first from one edge of the view inward
-// past a margin.
-bool EdgeOfFloor(bool left, int32_t margin, int32_t y, int32_t& x) {
-    for (int32_t i = margin; i < VIEW_WIDTH - margin; ++i) {
-        const int32_t px = viewX.load() + (left ? i : VIEW_WIDTH - 1 - i);
-        if (FindWalkTriangle(px, y, 0) != 0) {
-            x = px;
-            return true;
-        }
-    }
-    return false;
-}
 
 // The hero's feet lie inside the view, clear of its edges.
 bool HeroInView() {
@@ -104,84 +76,54 @@ Box HeroBox() {
     return b.right < b.left ? Box{} : b;
 }
 
-// The GUI item named name in an open window, at its middle.
-bool GuiItemCentre(const char* name, int32_t& x, int32_t& y) {
-    for (uint16_t w = 1; w <= GUI_MAX_WINDOWS; ++w) {
-        if (guiWindows[w].index == 0) continue;
-        const uint16_t i = GuiFindItem(w, name);
-        if (i == 0) continue;
-        const GuiItem& it = guiWindows[w].items[i];
-        x = int16_t(guiWindows[w].x + it.x) + it.w / 2;
-        y = int16_t(guiWindows[w].y + it.y) + it.h / 2;
-        return true;
-    }
-    return false;
-}
-
 class HeroViewDemoTest : public DemoSessionTest {
 protected:
     void SetUp() override {
         DemoSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The demo's files with a save folder of this test's own: the tests
+        // that run beside it save, load and clear theirs.
+        namespace fs = std::filesystem;
+        const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+        own_ = fs::path(NOLT_BINARY_DIR) / "tests" / "e2e-data" / (std::string("HeroView.") + t->name());
+        fs::remove_all(own_);
+        fs::create_directories(own_ / "SAVEGAME");
+        for (const auto& e : fs::directory_iterator(demo_))
+            if (e.path().filename() != "SAVEGAME") fs::create_symlink(e.path(), own_ / e.path().filename());
+        std::snprintf(dataDir, DATA_DIR_SIZE, "%s/", own_.string().c_str());
         BindProgram();
         shellHooks.guiInit(PumpMessages);  // the in-game menu, as WinMain starts it
         config.BulletOnOff = 1;  // the revolver-cylinder panel chooses the actions
     }
     void TearDown() override {
         config.BulletOnOff = 0;
-        // The quick saves of this play go; the demo directory is shared.
-        if (!IsSkipped())
-            for (const auto& e : std::filesystem::directory_iterator(demo_ + "SAVEGAME"))
-                if (e.path().filename().string().rfind(quickSavePrefix, 0) == 0) std::filesystem::remove(e.path());
         DemoSessionTest::TearDown();
+        std::error_code ec;
+        if (!own_.empty()) std::filesystem::remove_all(own_, ec);
     }
 
-    std::vector<Step> s;
+    std::filesystem::path own_;
 
-    void Add(Step step) { s.push_back(std::move(step)); }
-    void Check(std::function<void()> f) { s.push_back(Do(std::move(f))); }
-    void WaitReady() {
-        Add([] { return Ready(); });
-        Add(Frames(3));
-        Add([] { return Ready(); });
-    }
+    Player p;
+    std::vector<Step>& s = p.steps;
+
+    void Add(Step step) { p.Add(std::move(step)); }
+    void Check(std::function<void()> f) { p.Check(std::move(f)); }
+    void WaitReady() { p.WaitReady(); }
     void Start() {
         Add(Frames(10));
         Add(MoveTo(320, 300));
         Add(Frames(3));
         Check([] { ASSERT_STREQ(sceneScriptName, "SC001.CCG"); });
     }
-    // Points the hot point at a point found when the step runs, and clicks.
-    void ClickAt(std::function<bool(int32_t&, int32_t&)> find, const char* what) {
-        Point p = NewPoint();
-        std::string name = what;
-        Check([p, find, name] { ASSERT_TRUE(find(p->first, p->second)) << name << " is not to be found"; });
-        Add(AimAt(p));
-        Add(Click());
-    }
     void ClickElement(const char* element) {
         std::string e = element;
-        ClickAt([e](int32_t& x, int32_t& y) { return OpaquePointOf(ElementSprite(e.c_str()), x, y); }, element);
-    }
-    void ClickArea(const char* area) {
-        std::string a = area;
-        ClickAt(
-            [a](int32_t& x, int32_t& y) {
-                for (int16_t i = 0; i <= sceneAreaLastIndex && i < MAX_AREAS; ++i)
-                    if (std::strcmp(sceneAreaNames[i], a.c_str()) == 0 && sceneAreaTriangleCount[i] > 0) {
-                        const WalkTriangle& t = sceneAreaTriangles[i][0];
-                        x = (t.points[0].x + t.points[1].x + t.points[2].x) / 3;
-                        y = (t.points[0].y + t.points[1].y + t.points[2].y) / 3;
-                        return true;
-                    }
-                return false;
-            },
-            area);
+        p.ClickSprite([e] { return ElementSprite(e.c_str()); }, element);
     }
     // The hero walks to the floor by one edge of the view (the view follows
     // a walk toward a side it does not show yet).
     void WalkToEdge(bool left) {
-        ClickAt([left](int32_t& x, int32_t& y) { return EdgeOfFloor(left, 40, y = 455, x); }, "the floor");
+        p.ClickAt([left](int32_t& x, int32_t& y) { return FloorPoint(left, 40, y = 455, x); }, "the floor");
         WaitReady();
         Add([] { return !edgeScrolling.load(); });
         Add(Frames(20));
@@ -285,40 +227,11 @@ TEST_F(HeroViewDemoTest, CloseUpsStartOnceTheHeroStands) {
     Start();
     // The look at the locked door walks the hero there and shows the notice.
     ChooseOnPanel(s, PANEL_LOOK);
-    LookStartsFilm([this] { ClickArea("TO_IN"); }, "the notice");
+    LookStartsFilm([this] { p.ClickArea("TO_IN"); }, "the notice");
     // Through the door to the clock of the parlour.
     ChooseOnPanel(s, PANEL_POINTER);
-    TakeTheKey();
-    Add([] { return HasInventoryItem("KLUCZ.BM"); });
-    WaitReady();
-    ChooseOnPanel(s, PANEL_POINTER);
-    WalkToEdge(true);
-    WalkToEdge(true);
-    Add(Click(Button::Middle, 8, 0));
-    Add([] { return inventoryScreenOpen != 0; });
-    Add(Polls(20));
-    Check([] {
-        const int16_t slot = FindInventoryItem("KLUCZ.BM");
-        int cell = -1;
-        for (int c = 0; c < INV_COLUMNS * INV_ROWS; ++c)
-            if (inventoryCellSlot[c] == slot) cell = c;
-        ASSERT_GE(cell, 0);
-        MoveMouse(110 + 48 * (cell % INV_COLUMNS), 200 + 52 * (cell / INV_COLUMNS));
-    });
-    Add(Polls(20));
-    Add(Click(Button::Left, 8, 8));
-    Add(MoveTo(400, 300));
-    Add(Polls(10));
-    Add(Click(Button::Left, 8, 0));
-    Add([] { return inventoryScreenOpen == 0 && currentAction == MODE_ITEM; });
-    Add(Frames(3));
-    ClickArea("TO_IN");
-    Add([] { return GetVariableByName("DRZWI") == 1; });
-    WaitReady();
-    ClickArea("TO_IN");
-    Add([] { return InScene("SC003.CCG"); });
-    Add(Frames(5));
-    WaitReady();
+    p.OpenTheCourtyardDoor();
+    p.LeaveBy("TO_IN", "SC003.CCG");
     ChooseOnPanel(s, PANEL_LOOK);
     LookStartsFilm([this] { ClickElement("ZEGAR.BM"); }, "the clock");
     Play(std::move(s), 400000);
@@ -347,15 +260,7 @@ TEST_F(HeroViewDemoTest, APickUpEndsAfterALoadDuringAnotherAndANewGame) {
         return GuiItemCentre("NewGame", x, y);
     });
     Add(LetGoKey(SCAN_F4));
-    {
-        Point p = NewPoint();
-        Check([p] {
-            ASSERT_TRUE(GuiItemCentre("NewGame", p->first, p->second));
-            MoveMouse(p->first - viewX.load(), p->second - viewY.load());
-        });
-        Add(Polls(40));
-        Add(Click(Button::Left, 20, 20));
-    }
+    p.ClickGuiItem("NewGame");
     Add([] { return InScene("SC001.CCG"); });
     WaitReady();
     // The key taken in the new game reaches the satchel.
