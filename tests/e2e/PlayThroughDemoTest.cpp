@@ -4,7 +4,8 @@
 // key used on the door, the parlour, the bottle taken and used on the hero, a
 // quick save, leaving and re-entering the scenes, quick loads from the
 // courtyard and in the parlour (the open door, the taken key and bottle stay
-// so), and the quit to the closing scene.
+// so), a quick save right after a load (the copy of the scene's entry), and
+// the quit to the closing scene.
 // Every place the player points at is read from the scene as the game loaded
 // it from the demo's files: sprites, areas, walk triangles and GUI items.
 #include <gtest/gtest.h>
@@ -92,11 +93,17 @@ protected:
             if (e.path().filename().string().rfind(quickSavePrefix, 0) == 0) found.push_back(e.path());
         return found;
     }
-    // The quick save the play made, read back with the game's own parser.
+    // The newest quick save, as the quick load picks it, read back with the
+    // game's own parser.
     void ReadQuickSave(SaveGameRecord& r) const {
         const std::vector<fs::path> saves = QuickSaves();
-        ASSERT_EQ(saves.size(), 1u);
-        std::ifstream in(saves[0], std::ios::binary);
+        std::vector<std::string> names;
+        std::vector<const char*> list;
+        for (const fs::path& q : saves) names.push_back(q.filename().string());
+        for (const std::string& n : names) list.push_back(n.c_str());
+        const int newest = PickQuickLoad(list.data(), int(list.size()));
+        ASSERT_GE(newest, 0);
+        std::ifstream in(saves[size_t(newest)], std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::string why;
         ASSERT_TRUE(ParseSaveGame(bytes.data(), bytes.size(), r, &why)) << why;
@@ -211,9 +218,35 @@ TEST_F(PlayThroughDemoTest, FromANewGameToTheClosingScene) {
     p.WaitReady();
     p.Check([saved] { ExpectTheSavedParlour(*saved); });
 
-    // The loaded game's courtyard: the door open, no key on the cobbles.
+    // A quick save right after the load, before the hero has moved in this
+    // scene entry, is the copy of the entry's snapshot, so the next load puts
+    // the hero where the parlour's entry does; the world is the loaded one.
+    auto copied = std::make_shared<SaveGameRecord>();
+    p.Add(Tap(SCAN_F5));
+    p.Add([] { return quickCaptionShown != 0; });
+    p.Check([this, copied] {
+        ASSERT_NO_FATAL_FAILURE(ReadQuickSave(*copied));
+        EXPECT_EQ(copied->heroPositionValid, 0);
+        EXPECT_EQ(SavedVariable(*copied, "BUTELKA"), 1);
+    });
+    p.Add(Tap(SCAN_F6));
+    p.Add([] { return InScene("SC003.CCG") && heroX == 320.0f && heroY == 456.0f; });
+    p.Add(Frames(5));
+    p.WaitReady();
+    p.Check([] {
+        EXPECT_FALSE(ElementShown("BUTELKA.BM")) << "the bottle stays taken";
+        EXPECT_FALSE(HasInventoryItem("BUTELKA.BM"));
+    });
+
+    // The loaded game's courtyard: the door open, no key on the cobbles, the
+    // hero in front of the door, where the courtyard's entry puts him (the
+    // save's place was the parlour's).
     p.LeaveBy("DOL", "SC001.CCG");
     p.Check(ExpectTheOpenCourtyard);
+    p.Check([] {
+        EXPECT_EQ(heroX, 165.0f);
+        EXPECT_EQ(heroY, 348.0f);
+    });
 
     // F10 and Yes in the quit box: the closing scene, where the hero says
     // goodbye.
