@@ -89,7 +89,9 @@ void* LoadMemberCopy(int32_t pakSlot, const char* name, uint32_t& bytes, uint32_
 
 uint32_t PictureBytesOf(const void* picture, uint32_t bytes) {
     if (!picture || bytes < 4) return 0;
-    return static_cast<uint32_t>(PictureBytes(Rd16(picture), Rd16(static_cast<const uint8_t*>(picture) + 2)));
+    // 65535 x 65535 needs more than 32 bits: such a size never fits a member.
+    return static_cast<uint32_t>(std::min<size_t>(
+        PictureBytes(Rd16(picture), Rd16(static_cast<const uint8_t*>(picture) + 2)), UINT32_MAX));
 }
 
 uint32_t UnpackedPbmBytes(const void* packed, uint32_t bytes) {

@@ -249,6 +249,18 @@ TEST_F(SceneLoadTest, FatalDataErrors) {
     }
 }
 
+// 32769 x 65534 pixels take 2^32 bytes with the header: a size that wraps
+// in 32 bits must not let a 6-byte member pass as whole.
+TEST_F(SceneLoadTest, ElementPictureWhoseSizeWrapsIsBad) {
+    const std::vector<uint8_t> wraps = {0x01, 0x80, 0xFE, 0xFF, 0xFD, 0x00};
+    nbtools::CcgScene s;
+    s.background = "TLO.BM";
+    s.elements = {{"DRZWI.BM", 16, 10, 20}};
+    OpenScene({Text("SC001.CCG", nbtools::CcgText(s)), {"TLO.BM", SolidPicture(640, 1, 0)}, {"DRZWI.BM", wraps}});
+    EXPECT_EQ(FatalLine([] { LoadSceneDescription("SC001.CCG"); }), "Bad picture file DRZWI.BM\n");
+    FreeElements();
+}
+
 TEST_F(SceneLoadTest, BadBackgroundPictures) {
     std::vector<uint8_t> tooWide = SolidPicture(1017, 1, 0);
     std::vector<uint8_t> shortPicture = SolidPicture(10, 10, 0);
