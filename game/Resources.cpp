@@ -171,7 +171,9 @@ void ReadInterfacePictures() {
     ReadResourcePicture("RAMKA.BM", heldItemFramePicture);
     ReadResourcePicture("SPLUWA_2.BM", gunIconPicture);
     ReadNumbered(gunCursorFrames, "KOLT", 1, 4, 2, ".BM");
-    ReadResourcePicture("CIEN1.BM", shadowPicture);
+    // A packed palette picture despite its name, as every shadow: the shadow
+    // routines unpack it against the bytes read.
+    ReadResourceFile("CIEN1.BM", shadowPicture);
 }
 
 void LoadHeroShadowFrames() {

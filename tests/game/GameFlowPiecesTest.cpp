@@ -182,7 +182,6 @@ TEST(GameFlowPieces, SlotPicturesWhoseHeaderLiesAreLeftEmpty) {
         {"KOLT01.BM", lying(64, 64), ReadInterfacePictures, []() -> const Picture* { return cursorFrames.shoot[0]; }},
         {"RAMKA.BM", lying(80, 80), ReadInterfacePictures, []() -> const Picture* { return heldItemFramePicture.picture(); }},
         {"SPLUWA_2.BM", lying(100, 100), ReadInterfacePictures, []() -> const Picture* { return gunIconPicture.picture(); }},
-        {"CIEN1.BM", lying(100, 100), ReadInterfacePictures, []() -> const Picture* { return shadowPicture.picture(); }},
         {"RAMA.BM", lying(100, 100), ReadSliderAndFilmTables, []() -> const Picture* { return guiSliderTrack; }},
         {"SUWAK.BM", lying(20, 20), ReadSliderAndFilmTables, []() -> const Picture* { return guiSliderKnob; }},
         {"POCISK.BM", lying(1024, 480), UseNormalActionSet, []() -> const Picture* { return actionPanelPictures[ACTION_PANEL].picture(); }},
@@ -202,6 +201,42 @@ TEST(GameFlowPieces, SlotPicturesWhoseHeaderLiesAreLeftEmpty) {
         c.load();
         BindHotSpotsToGame();
         EXPECT_TRUE(empty(c.shown()));
+        CloseAllPaks();
+    }
+    ResetFiles();
+    resourcePak = -1;
+}
+
+// The plain shadow CIEN1.BM is a packed palette picture like every shadow:
+// read whole, it unpacks to its size; one whose header claims more than its
+// stream holds unpacks to nothing, so no shadow is drawn from it.
+TEST(GameFlowPieces, PlainShadowIsReadAsAPackedPalettePicture) {
+    std::vector<uint8_t> lying = nbtools::SolidPbm(2, 2, 3);
+    lying[0] = lying[2] = 100;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t unpacked;  // UnpackRlePbm's result
+        uint16_t width, height;
+    } cases[] = {{"110 x 28", nbtools::SolidPbm(110, 28, 3), int32_t(PbmPictureBytes(110, 28)), 110, 28},
+                 {"lying 100 x 100", lying, -1, 0, 0}};
+    TestDir dir("plain-shadow");
+    SetUpWorkPool();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetFiles();
+        IoRecorder io;
+        ASSERT_TRUE(nbtools::WritePak(dir / "R.PAK", {{"CIEN1.BM", c.bytes}}));
+        resourcePak = OpenPak((dir / "R.PAK").c_str(), nullptr);
+        ASSERT_GE(resourcePak, 0);
+        ReadInterfacePictures();
+        EXPECT_EQ(shadowPicture.size, c.bytes.size());
+        static uint8_t out[PbmPictureBytes(400, 400)];
+        EXPECT_EQ(UnpackRlePbm(shadowPicture.bytes, shadowPicture.size, out, sizeof out), c.unpacked);
+        if (c.unpacked > 0) {
+            EXPECT_EQ(reinterpret_cast<const PbmPicture*>(out)->width, c.width);
+            EXPECT_EQ(reinterpret_cast<const PbmPicture*>(out)->height, c.height);
+        }
         CloseAllPaks();
     }
     ResetFiles();
