@@ -81,16 +81,6 @@ protected:
     void SetUp() override {
         DemoSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // The demo's files with a save folder of this test's own: the tests
-        // that run beside it save, load and clear theirs.
-        namespace fs = std::filesystem;
-        const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
-        own_ = fs::path(NOLT_BINARY_DIR) / "tests" / "e2e-data" / (std::string("HeroView.") + t->name());
-        fs::remove_all(own_);
-        fs::create_directories(own_ / "SAVEGAME");
-        for (const auto& e : fs::directory_iterator(demo_))
-            if (e.path().filename() != "SAVEGAME") fs::create_symlink(e.path(), own_ / e.path().filename());
-        std::snprintf(dataDir, DATA_DIR_SIZE, "%s/", own_.string().c_str());
         BindProgram();
         shellHooks.guiInit(PumpMessages);  // the in-game menu, as WinMain starts it
         config.BulletOnOff = 1;  // the revolver-cylinder panel chooses the actions
@@ -98,11 +88,7 @@ protected:
     void TearDown() override {
         config.BulletOnOff = 0;
         DemoSessionTest::TearDown();
-        std::error_code ec;
-        if (!own_.empty()) std::filesystem::remove_all(own_, ec);
     }
-
-    std::filesystem::path own_;
 
     Player p;
     std::vector<Step>& s = p.steps;

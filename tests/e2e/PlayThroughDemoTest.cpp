@@ -73,19 +73,11 @@ protected:
         config.BulletOnOff = 1;  // the revolver-cylinder panel chooses the actions
         config.DialogOnOff = 1;
         config.TalkOnOff = 1;
-        RemoveQuickSaves();
     }
     void TearDown() override {
         config.BulletOnOff = 0;
-        if (!IsSkipped()) {
-            RemoveQuickSaves();
-            ResetGui();
-        }
+        if (!IsSkipped()) ResetGui();
         DemoSessionTest::TearDown();
-    }
-    // The quick saves of this play go; the demo directory is shared.
-    void RemoveQuickSaves() const {
-        for (const fs::path& q : QuickSaves()) fs::remove(q);
     }
     std::vector<fs::path> QuickSaves() const {
         std::vector<fs::path> found;

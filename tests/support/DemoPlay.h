@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -220,8 +221,18 @@ inline int16_t MacroIndex(const char* name) {
 class DemoSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        demo_ = std::string(NOLT_BINARY_DIR) + "/demo/";
-        if (!std::ifstream(demo_ + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
+        namespace fs = std::filesystem;
+        const std::string built = std::string(NOLT_BINARY_DIR) + "/demo/";
+        if (!std::ifstream(built + "RESOURCE/RESOURCE.PAK").good()) GTEST_SKIP() << "the demo data set is not built";
+        // The demo's files with a save folder of this test's own: the tests
+        // that run beside it autosave, quick save, load and clear theirs.
+        const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+        own_ = fs::path(NOLT_BINARY_DIR) / "tests" / "e2e-data" / (std::string(t->test_suite_name()) + "." + t->name());
+        fs::remove_all(own_);
+        fs::create_directories(own_ / "SAVEGAME");
+        for (const auto& e : fs::directory_iterator(built))
+            if (e.path().filename() != "SAVEGAME") fs::create_symlink(e.path(), own_ / e.path().filename());
+        demo_ = own_.string() + "/";
         ASSERT_NO_FATAL_FAILURE(session::StartHeadlessShell(demo_));
         hideSystemCursor.store(1);
         afterPresentHook = DrawCursor;  // as the program binds it
@@ -231,6 +242,8 @@ protected:
         if (IsSkipped()) return;
         afterPresentHook = NoAfterPresent;
         session::StopHeadlessShell();
+        std::error_code ec;
+        if (!own_.empty()) std::filesystem::remove_all(own_, ec);
     }
     void Play(std::vector<session::Step> steps, uint64_t pollLimit) {
         EXPECT_EQ(session::PlaySession(std::move(steps), pollLimit), "") << GameState();
@@ -253,7 +266,8 @@ protected:
     }
 
     IoRecorder io_;
-    std::string demo_;
+    std::filesystem::path own_;
+    std::string demo_;  // the test's own view of the demo directory
 };
 
 }  // namespace demoplay
