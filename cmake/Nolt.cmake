@@ -9,3 +9,12 @@ function(nolt_library name dir)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
+
+# The map the crash handler reads ("wmap.map"), written for a program after
+# each link. The game and the crash tests get theirs from this one command, so
+# the tests read the map exactly as the build type under test writes it.
+function(nolt_write_map target output)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/make-wmap.sh $<TARGET_FILE:${target}> ${output}
+        VERBATIM)
+endfunction()

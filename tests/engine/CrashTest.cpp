@@ -140,15 +140,16 @@ TEST_F(MapLookup, MapWithoutLineBlocksNamesTheFunction) {
 
 // The maps the build writes for this very program: the one of the build type
 // under test, and the one of the same program without debug data, as a
-// release build writes it (no line blocks).
+// release build writes it (no line blocks). And the game's own.
 const std::string BUILT_MAP = std::string(NOLT_BINARY_DIR) + "/tests/CrashTest.wmap.map";
 const std::string BUILT_MAP_WITHOUT_LINES = std::string(NOLT_BINARY_DIR) + "/tests/CrashTest.nolines.wmap.map";
+const std::string GAME_MAP = std::string(NOLT_BINARY_DIR) + "/" + CRASH_MAP_NAME;
 
 bool HasLineBlocks(const std::string& map) { return ReadAll(map).find("Line numbers for ") != std::string::npos; }
 
 TEST(BuiltMap, FindsAFunctionOfThisProgram) {
     for (const std::string& map : {BUILT_MAP, BUILT_MAP_WITHOUT_LINES}) {
-        if (!FileExists(map.c_str())) GTEST_SKIP() << "the build wrote no map (no binutils)";
+        ASSERT_TRUE(FileExists(map.c_str())) << map << ": the build writes it after each link";
         IoRecorder io;
         const uint64_t at = uint64_t(reinterpret_cast<uintptr_t>(&ParseHex)) + 2;
         const std::string where =
@@ -164,12 +165,28 @@ TEST(BuiltMap, FindsAFunctionOfThisProgram) {
     EXPECT_FALSE(HasLineBlocks(BUILT_MAP_WITHOUT_LINES));
 }
 
+// The game's map comes from the same command: it holds the anchor the load
+// is measured at, and it reads as this program's does.
+TEST(BuiltMap, TheGameMapLeadsToTheGameFunctions) {
+    ASSERT_TRUE(FileExists(GAME_MAP.c_str())) << GAME_MAP << ": the build writes it with the game";
+    IoRecorder io;
+    const uint64_t anchor = 0x7F1234560000ull;  // wherever the game was loaded
+    const std::string where = LookupMapLocationIn(GAME_MAP.c_str(), anchor + 1, anchor);
+    EXPECT_NE(where.find("In Function:   InstallCrashHandler,  Line: "), std::string::npos) << where;
+    EXPECT_EQ(HasLineBlocks(GAME_MAP), HasLineBlocks(BUILT_MAP)) << "one build type, one kind of map";
+    if (HasLineBlocks(GAME_MAP)) {
+        EXPECT_NE(where.find("At: Crash.cpp.o(Crash.cpp)"), std::string::npos) << where;
+    }
+    EXPECT_TRUE(io.calls.empty());
+}
+
 // Faults in a child process, reported through the installed handler.
 volatile int dividend = 1, divisor = 0, quotient = 0;
 __attribute__((no_sanitize("undefined"), noinline)) void Divide() { quotient = dividend / divisor; }
-__attribute__((no_sanitize("address", "undefined", "thread"), noinline)) void WriteToZero() {
-    *static_cast<volatile int*>(nullptr) = 1;
-}
+// Through a pointer the optimiser cannot see is null: a store to a literal
+// null is dropped in a release build, with the call to it.
+volatile int* volatile zeroAddress = nullptr;
+__attribute__((no_sanitize("address", "undefined", "thread"), noinline)) void WriteToZero() { *zeroAddress = 1; }
 
 // A store into a page that cannot be written.
 __attribute__((noinline)) void WriteToGuardPage() {
@@ -216,7 +233,6 @@ TEST_F(CrashInChild, DivisionByZeroWithoutMap) {
 }
 
 TEST_F(CrashInChild, WriteToAddressZero) {
-    if (THREAD_SANITIZER) GTEST_SKIP() << "under ThreadSanitizer a store to address 0 does not fault";
     Crash(WriteToZeroFault);
     const std::string text = ReadAll(log);
     EXPECT_NE(text.find("* ACCESS VIOLATION *"), std::string::npos) << text;
@@ -238,7 +254,8 @@ protected:
 
     void SetUp() override {
         // The map the build wrote for this program, where the program finds it.
-        if (FileExists(BUILT_MAP.c_str())) std::ofstream(dir / CRASH_MAP_NAME) << ReadAll(BUILT_MAP);
+        ASSERT_TRUE(FileExists(BUILT_MAP.c_str())) << BUILT_MAP;
+        std::ofstream(dir / CRASH_MAP_NAME) << ReadAll(BUILT_MAP);
     }
 
     void Crash(Kind kind, int signal) {
@@ -312,13 +329,16 @@ protected:
             PumpForever();
         case Kind::SoundRefill: {
             // A sound longer than its ring whose data runs into a page that
-            // cannot be read: the refill faults inside the tick.
+            // cannot be read: the refill faults inside the tick. Stereo with
+            // the channels swapped, so that the fault is in the sound layer's
+            // own copy loop rather than in the C library's.
             const size_t page = size_t(sysconf(_SC_PAGESIZE));
             const size_t readable = (88200 / page + 1) * page;
             auto* data = static_cast<uint8_t*>(
                 mmap(nullptr, readable + 64 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
             if (data == MAP_FAILED || mprotect(data + readable, 64 * page, PROT_NONE) != 0) _exit(13);
-            if (PlayChannel(1, data, uint32_t(readable + 64 * page), 0, 0, 0x1811, 22050, 127, 0) != 0) _exit(14);
+            ToggleStereoSwap();
+            if (PlayChannel(1, data, uint32_t(readable + 64 * page), 0, 0, 0x1812, 22050, 127, 0) != 0) _exit(14);
             for (;;) {
                 platform::AudioHeadlessAdvance(2048);
                 PumpMessages();
@@ -347,8 +367,13 @@ protected:
     void ExpectLog(const char* name, const char* function) {
         const std::string text = ReadAll(log);
         EXPECT_NE(text.find(std::string("* ") + name + " *"), std::string::npos) << text;
-        if (function && FileExists(BUILT_MAP.c_str())) {
+        if (function) {
             EXPECT_NE(text.find(std::string("In Function:   ") + function + ",  Line: "), std::string::npos) << text;
+        } else {
+            // Outside the program's code the nearest function below is named.
+            const size_t at = text.find("In Function:   ");
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_NE(text[at + 15], ',') << text;
         }
     }
 };
@@ -376,7 +401,7 @@ TEST_F(CrashOnThread, KeyboardPoll) {
 
 TEST_F(CrashOnThread, SoundRefill) {
     Crash(Kind::SoundRefill, SIGSEGV);
-    ExpectLog("ACCESS VIOLATION", nullptr);  // inside the C library's copy
+    ExpectLog("ACCESS VIOLATION", "CopySamplesStereoMode");
     EXPECT_NE(ReadAll(log).find("while attempting to read memory at $"), std::string::npos);
 }
 
