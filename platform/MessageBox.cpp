@@ -47,6 +47,12 @@ int32_t ShowHere(const char* text, const char* caption, uint32_t style) {
     return Unanswered(text, caption, style);
 }
 
+// A test's provider answers instead of the box.
+int32_t ShowNow(const char* text, const char* caption, uint32_t style) {
+    if (MessageBoxProvider p = provider.load()) return p(text, caption, style);
+    return ShowHere(text, caption, style);
+}
+
 }  // namespace
 
 void SetMessageBoxProvider(MessageBoxProvider p) { provider.store(p); }
@@ -109,14 +115,12 @@ int32_t ShowUrgentMessageBox(void (*prepare)(), const char* text, const char* ca
 }
 
 void PostMessageBox(const char* text, const char* caption, uint32_t style) {
-    if (MessageBoxProvider p = provider.load()) {
-        p(text, caption, style);
+    if (!HasMainWindow() || OnWindowThread()) {
+        ShowNow(text, caption, style);
         return;
     }
-    if (IsHeadless() || !HasMainWindow() || OnWindowThread()) {
-        ShowHere(text, caption, style);
-        return;
-    }
+    // Nobody waits for it, so it goes to the main thread with every backend:
+    // headless runs show it where and when the game does.
     std::lock_guard<std::mutex> lock(requestMutex);
     posted.push_back(Request{text, caption, style});
 }
@@ -130,7 +134,7 @@ void ServiceMessageBoxes() {
             r = std::move(posted.front());
             posted.pop_front();
         }
-        ShowHere(r.text.c_str(), r.caption.c_str(), r.style);
+        ShowNow(r.text.c_str(), r.caption.c_str(), r.style);
     }
     for (;;) {
         Request* r;

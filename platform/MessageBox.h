@@ -44,7 +44,7 @@ int32_t ShowUrgentMessageBox(void (*prepare)(), const char* text, const char* ca
 // A box whose answer nobody needs, from a thread that must not wait (one that
 // holds a lock the main thread may be waiting for): on the window thread it is
 // shown at once, from another thread it is queued for the main thread's next
-// message pass and the call returns.
+// message pass and the call returns (headless too).
 void PostMessageBox(const char* text, const char* caption, uint32_t style);
 // The answer a box gives when nobody can answer it: its last button.
 int32_t LastButtonOf(uint32_t style);

@@ -3,17 +3,21 @@
 // points are read from the headers, so a new one without an entry here fails.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/Display.h"
 #include "engine/Fatal.h"
 #include "engine/GuiPoll.h"
 #include "engine/Shell.h"
+#include "engine/Timers.h"
 #include "game/GameFlow.h"
 #include "game/ProgramBindings.h"
 #include "game/StoryCommands.h"
@@ -27,6 +31,11 @@
 #include "script/Compiler.h"
 #include "script/Executor.h"
 #include "script/Random.h"
+#include "platform/Audio.h"
+#include "platform/MessageBox.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "sound/Buffering.h"
 #include "sound/Device.h"
 
 namespace {
@@ -149,6 +158,61 @@ TEST(ProgramBindings, EveryBindingPointOfTheModulesIsBound) {
             EXPECT_FALSE(point.set) << name << " should stay empty";
         }
     }
+}
+
+// The sound layer's boxes come from its refill thread with a channel lock
+// held; through the program's binding each one waits for the main thread's
+// next message pass and is shown there, headless with its default answer on
+// stderr, and none is lost.
+TEST(ProgramBindings, ASoundBoxFromTheRefillThreadIsShownAtTheNextMessagePass) {
+    platform::SelectBackend(platform::Backend::Headless);
+    platform::AudioHeadlessEnable(true);
+    platform::SetMessageBoxProvider(nullptr);
+    ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
+    platform::ShowMainWindow();
+    for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
+    ASSERT_EQ(appActive.load(), 1u);
+    BindProgram();
+    ASSERT_EQ(InitTimers(PumpMessages), 0);
+    ASSERT_EQ(shellHooks.initSound(PumpMessages, 44100), 0);
+
+    // A sound longer than its ring, so each tick after the device played on
+    // writes the next part.
+    const std::vector<uint8_t> sound(4 * 88200, 0);
+    ASSERT_EQ(PlayChannel(1, sound.data(), uint32_t(sound.size()), 0, 0, 0x1811, 22050, 127, 0), 0);
+    // While the buffer is locked here the refill's own lock fails: the
+    // " DSERR_INVALIDCALL" box.
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    ASSERT_EQ(platform::AudioLock(soundChannels[1].buffer, 0, 4, &p1, &n1, &p2, &n2), platform::AUDIO_OK);
+    testing::internal::CaptureStderr();
+    platform::AudioHeadlessAdvance(2205);
+    // Two more starts of the refill tick: one whole tick ran after the advance.
+    uint64_t last = timerSlotCallStart[TIMER_SLOT_SOUND].load();
+    int starts = 0;
+    for (int waited = 0; starts < 2 && waited < 10000; waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const uint64_t now = timerSlotCallStart[TIMER_SLOT_SOUND].load();
+        if (now != last) ++starts;
+        last = now;
+    }
+    EXPECT_EQ(platform::AudioUnlock(soundChannels[1].buffer, p1, n1, p2, n2), platform::AUDIO_OK);
+    const std::string duringTick = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(starts, 2) << "the refill tick does not run";
+    EXPECT_EQ(duringTick.find("DSERR"), std::string::npos) << "shown on the refill thread:\n" << duringTick;
+
+    testing::internal::CaptureStderr();
+    PumpMessages();
+    const std::string firstPass = testing::internal::GetCapturedStderr();
+    EXPECT_NE(firstPass.find("Message\n DSERR_INVALIDCALL\n"), std::string::npos) << firstPass;
+    testing::internal::CaptureStderr();
+    PumpMessages();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("DSERR"), std::string::npos) << "shown once";
+
+    shellHooks.shutdownSound();
+    ShutdownTimers();
+    platform::AudioHeadlessEnable(false);
+    platform::ResetWindow();
 }
 
 }  // namespace
