@@ -79,12 +79,11 @@ protected:
     void SetUp() override {
         DemoSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        BindProgram();
+        // The shell start ran BindProgram and the keyboard; the rest as
+        // WinMain starts it.
         config.soundOn = 1;
         platform::AudioHeadlessEnable(true);
-        // As WinMain starts the layers.
         shellHooks.guiInit(PumpMessages);
-        shellHooks.initInput(PumpMessages);
         shellHooks.acquireInput(1);
         ASSERT_EQ(shellHooks.initSound(PumpMessages, 44100), 0);
     }

@@ -14,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Shell.h"
 #include "engine/Timers.h"
+#include "game/ProgramBindings.h"
 #include "platform/Audio.h"
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
@@ -287,14 +288,12 @@ protected:
         }
         platform::SetMessageBoxProvider(nullptr);
         if (!platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc)) _exit(10);
-        // As the program binds them.
-        shellHooks.shutdownSound = ShutdownSound;
-        shellHooks.shutdownInput = ShutdownInput;
-        InstallCrashHandler();
+        // As the program binds the layers and WinMain starts them.
+        BindProgram();
+        shellHooks.installCrashHandler();
         if (InitTimers(PumpMessages) != 0) _exit(11);
-        InitInput(PumpMessages);
-        InitKeyboard();
-        if (InitSound(nullptr, PumpMessages, 44100) != 0) _exit(12);
+        shellHooks.initInput(PumpMessages);
+        if (shellHooks.initSound(PumpMessages, 44100) != 0) _exit(12);
         platform::ShowMainWindow();
         EnumerateDisplayDevices(OnSurfacesRestored);
         SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0);

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Input.h"
 #include "engine/Settings.h"
 #include "engine/Shell.h"
 #include "engine/Sprites.h"
 #include "game/GameFlow.h"
 #include "game/Inventory.h"
+#include "game/ProgramBindings.h"
 #include "game/Resources.h"
 #include "scene/Areas.h"
 #include "scene/GameClock.h"
@@ -285,9 +287,14 @@ TEST_F(InterfaceTest, TheHeldItemFrameFollowsThePointerOnlyWithAnItem) {
 TEST_F(InterfaceTest, EscClosesThePanel) {
     OpenPanelAt(300, 200);
     ASSERT_EQ(actionPanelOpen, 1);
-    frameKeyboard.keyPressedOnce = [](uint8_t scan) { return scan == SCAN_ESC; };
+    // Esc as the keyboard poll records a press, read through the program's
+    // own keyboard binding.
+    BindProgram();
+    keyState[SCAN_ESC].store(0x80);
+    keyEdge[SCAN_ESC].store(EDGE_PRESSED);
     InterfacePanelStep();
     frameKeyboard = FrameKeyboard{};
+    ResetInput();
     EXPECT_EQ(actionPanelOpen, 0);
     EXPECT_EQ(SpriteOf(actionPanelSprite).y, -200);
 }

@@ -319,6 +319,7 @@ protected:
         InventoryTest::SetUp();
         backdropPicture = screenPicture = backdrop_.pic();
         ResetGui();
+        // A pump that asks to quit: each popup step runs once, without waits.
         GuiInit([]() -> int32_t { return 1; });
         FillLanguageTexts('E');
     }

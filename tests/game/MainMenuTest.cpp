@@ -22,6 +22,7 @@
 #include "engine/Sprites.h"
 #include "engine/Timers.h"
 #include "game/MainMenu.h"
+#include "game/ProgramBindings.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
@@ -126,7 +127,9 @@ protected:
         for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
         ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
         ASSERT_EQ(SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0), 0);
-        GuiInit(PumpMessages);
+        // The GUI and the menu as the program binds and WinMain starts them.
+        BindProgram();
+        shellHooks.guiInit(PumpMessages);
         std::snprintf(dataDir, DATA_DIR_SIZE, "%s/", dir_.path().c_str());
         config.MusicVol = 40;
         quitRequested.store(0);
@@ -164,7 +167,7 @@ protected:
             }
         };
         script = &s;
-        const int32_t r = MainMenu(0, nullptr, PumpMessages);
+        const int32_t r = shellHooks.mainMenu(0, PumpMessages);
         script = nullptr;
         return r;
     }

@@ -68,6 +68,7 @@ protected:
         slapVarIndex = 5;
         shootVarIndex = 6;
         lastVarIndex = 7;
+        // Seams the game leaves empty: recorded here to see what a command asks for.
         storyServices.runGlobalInsertion = RecordInsertion;
         storyServices.gameOverMenu = FakeGameOverMenu;
         insertions.clear();

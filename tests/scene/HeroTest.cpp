@@ -74,6 +74,8 @@ protected:
         elementCount = 0;
         personCount = 0;
         pathTickSource = frozenTicks;
+        // The hero alone: the interface flags the game binds are the test's
+        // own, so that each case sets them.
         interfaceFlags = InterfaceFlags{};
         interfaceFlags.clickArmed = &clickArmed_;
         interfaceFlags.talkActive = &talk_;

@@ -93,6 +93,8 @@ protected:
         ResetCursorAnimation();
         clickArmed_ = 1;
         pointerActive_ = 1;
+        // The hot spots alone: the flags and the remark service the game
+        // binds are the test's own, to set them and to see what is said.
         interfaceFlags = InterfaceFlags{};
         interfaceFlags.clickArmed = &clickArmed_;
         interfaceFlags.pointerActive = &pointerActive_;

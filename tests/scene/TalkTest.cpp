@@ -53,6 +53,7 @@ protected:
         config.TalkOnOff = 1;
         config.MusDownOnOff = 0;
         mouseLeft.store(0);
+        // The talk alone: the click flag the game binds is the test's own.
         interfaceFlags = {};
         interfaceFlags.clickArmed = &armed_;
         heroSpritesW = 0;

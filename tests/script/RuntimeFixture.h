@@ -38,6 +38,8 @@ protected:
         ResetRuntime();
         ResetCommandHandlers();
         RegisterCommandHandler(OP_CURSORAS, TraceCommand);
+        // The executor alone: a test sets the services the game binds to its
+        // own recorders (the game's are seen in the e2e bindings test).
         executorServices = {};
         randomSource = nullptr;
         lastChar.store(0);

@@ -235,7 +235,7 @@ protected:
         demo_ = own_.string() + "/";
         ASSERT_NO_FATAL_FAILURE(session::StartHeadlessShell(demo_));
         hideSystemCursor.store(1);
-        afterPresentHook = DrawCursor;  // as the program binds it
+        afterPresentHook = shellHooks.drawCursor;  // as WinMain sets it after the main menu
         Mouse::x = Mouse::y = 0;
     }
     void TearDown() override {

@@ -25,6 +25,7 @@
 #include "engine/Text.h"
 #include "engine/Timers.h"
 #include "game/GameFlow.h"
+#include "game/ProgramBindings.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/Platform.h"
@@ -117,16 +118,10 @@ inline void StartHeadlessShell(const std::string& dataDirectory) {
     ResetGameFlow();
     ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
     ASSERT_EQ(InitTimers(PumpMessages), 0);
-    // The keyboard as the program's start-up binds it and WinMain starts it.
-    shellHooks.initInput = [](PumpCallback pump) {
-        InitInput(pump);
-        InitKeyboard();
-    };
-    shellHooks.shutdownInput = ShutdownInput;
-    shellHooks.acquireInput = [](int32_t mode) { AcquireInput(static_cast<uint16_t>(mode)); };
+    // The layers bound as the program's start-up binds them; the keyboard
+    // started as WinMain starts it.
+    BindProgram();
     shellHooks.initInput(PumpMessages);
-    frameKeyboard.keyPressedOnce = [](uint8_t scan) { return KeyPressedOnce(scan) != 0; };
-    frameKeyboard.isKeyDown = [](uint8_t scan) { return IsKeyDown(scan) != 0; };
     platform::ShowMainWindow();
     for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
     ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
