@@ -5,7 +5,9 @@
 // what the player changed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "game/Menus.h"
 #include "game/ProgramBindings.h"
 #include "platform/Audio.h"
+#include "platform/SettingsStore.h"
 #include "platform/Window.h"
 #include "scene/SceneSounds.h"
 #include "script/Compiler.h"
@@ -64,6 +67,36 @@ std::vector<Step> ClickItem(const char* name) {
             client(platform::MsgKind::LButtonDown),
             Polls(20),
             client(platform::MsgKind::LButtonUp),
+            Polls(20)};
+}
+
+// Drags the knob of the slider named name 30 pixels towards its middle with
+// the button held; whileHeld runs before the release.
+std::vector<Step> DragKnob(const char* name, std::function<void()> whileHeld) {
+    auto at = std::make_shared<std::pair<int32_t, int32_t>>();
+    auto dx = std::make_shared<int32_t>(30);
+    auto client = [at, dx](platform::MsgKind kind, bool moved) {
+        return Do([at, dx, kind, moved] {
+            PostMessage(kind, at->first + (moved ? *dx : 0) - viewX.load(), at->second - viewY.load());
+        });
+    };
+    return {[name, at, dx] {
+                if (!GuiItemCentre(name, at->first, at->second)) return false;
+                for (uint16_t w = 1; w <= GUI_MAX_WINDOWS; ++w) {
+                    const uint16_t i = guiWindows[w].index ? GuiFindItem(w, name) : 0;
+                    if (i && guiWindows[w].items[i].x > (guiWindows[w].items[i].state + guiWindows[w].items[i].param) / 2)
+                        *dx = -30;
+                }
+                return true;
+            },
+            client(platform::MsgKind::MouseMove, false),
+            Polls(40),
+            client(platform::MsgKind::LButtonDown, false),
+            Polls(20),
+            client(platform::MsgKind::MouseMove, true),
+            Polls(40),
+            Do(whileHeld),
+            client(platform::MsgKind::LButtonUp, true),
             Polls(20)};
 }
 
@@ -176,25 +209,38 @@ TEST_F(BindingsDemoTest, TheAboutPanelClosesByAClickOnOk) {
 
 TEST_F(BindingsDemoTest, BothOptionPanelsStoreWhatThePlayerChanged) {
     const uint16_t dialogBefore = config.DialogOnOff, musicDownBefore = config.MusDownOnOff;
+    const uint16_t effectsBefore = config.SFXVol;
+    // The game's key, as an installation leaves it (without one nothing is
+    // stored), in a store of this test's own; it starts with the values before.
+    TestDir store("options-store");
+    setenv("NOLT_SETTINGS_FILE", (store / "settings").c_str(), 1);
+    platform::SettingsKey key;
+    ASSERT_TRUE(platform::CreateSettingsKey(key, SETTINGS_KEY));
+    SettingsSave();
+    bool previewPlayed = false;
     Play(Join({{Frames(10), Do([] { menuAfterFilm = 1; })},
                ClickItem("GameCtrl"),
                ClickItem("DialogOnOff"),
                ClickItem("MainMenu"),
                ClickItem("AudioCtrl"),
                ClickItem("MusDownOnOff"),
+               // The effects slider plays its test sound while it moves.
+               DragKnob("SFXVol", [&] { previewPlayed = IsChannelPlaying(1) && IsChannelPlaying(2); }),
                ClickItem("MainMenu"),
                ClickItem("Resume"),
                {Frames(3)}}),
          300000);
     EXPECT_NE(config.DialogOnOff, dialogBefore);
     EXPECT_NE(config.MusDownOnOff, musicDownBefore);
+    EXPECT_NE(config.SFXVol, effectsBefore);
+    EXPECT_TRUE(previewPlayed) << "the slider's test sound";
     // What the store holds now.
-    const uint16_t dialogChosen = config.DialogOnOff, musicDownChosen = config.MusDownOnOff;
-    config.DialogOnOff = dialogBefore;
-    config.MusDownOnOff = musicDownBefore;
-    SettingsLoad();
-    EXPECT_EQ(config.DialogOnOff, dialogChosen);
-    EXPECT_EQ(config.MusDownOnOff, musicDownChosen);
+    Config stored{};
+    ASSERT_TRUE(SettingsReadRegistry(stored));
+    EXPECT_EQ(stored.DialogOnOff, config.DialogOnOff);
+    EXPECT_EQ(stored.MusDownOnOff, config.MusDownOnOff);
+    EXPECT_EQ(stored.SFXVol, config.SFXVol);
+    unsetenv("NOLT_SETTINGS_FILE");
 }
 
 }  // namespace
