@@ -90,10 +90,12 @@ export XDG_RUNTIME_DIR="$build/xdg-runtime"
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-# Readers print their data errors on standard output: closed (-close_fd_mask=1).
+# Readers print their data errors on standard output and error: both closed
+# (-close_fd_mask=3); libFuzzer keeps its own copy of standard error for its
+# messages and the sanitizer reports.
 set +e
 "$build/fuzz/fuzz_$target" "$run/corpus" "$root/fuzz/corpus/$target" -max_total_time="$seconds" \
-    -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=1 -print_final_stats=1 \
+    -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=3 -print_final_stats=1 \
     -artifact_prefix="$run/" "$@" 2>"$run/log"
 status=$?
 set -e

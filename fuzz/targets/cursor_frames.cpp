@@ -36,6 +36,35 @@ const std::vector<std::string>& MemberNames() {
     return names;
 }
 
+// An archive in which every name is a member holding the whole input. The
+// directory entries all point at one copy of the input, so that an input costs
+// one write of its own size rather than one per frame.
+int32_t OpenSharedArchive(const std::vector<std::string>& all, const uint8_t* data, size_t size) {
+    static const std::vector<nbtools::PakMember> members = [&] {
+        std::vector<nbtools::PakMember> m;
+        for (const std::string& n : all) m.push_back({n, {}});
+        return m;
+    }();
+    static const std::vector<uint8_t> directory = nbtools::BuildPak(members);
+    static const std::vector<size_t> entries = [] {
+        std::vector<size_t> at;
+        for (size_t i = 0; i < members.size(); ++i) at.push_back(nbtools::PakEntryPosition(members, i));
+        return at;
+    }();
+    std::vector<uint8_t> bytes = directory;
+    const uint32_t offset = uint32_t(bytes.size());
+    bytes.insert(bytes.end(), data, data + size);
+    for (size_t at : entries) {
+        uint8_t* e = bytes.data() + at;
+        for (int k = 0; k < 4; ++k) {
+            e[k] = uint8_t(offset >> (8 * k));
+            e[4 + k] = uint8_t(size >> (8 * k));
+        }
+    }
+    const std::string path = fuzz::WriteScratch("RES.PAK", bytes);
+    return OpenPak(path.c_str(), nullptr);
+}
+
 template <size_t N>
 bool InSlots(const Picture* p, const FixedSlot<N>* slots, size_t count) {
     const auto* at = reinterpret_cast<const uint8_t*>(p);
@@ -81,9 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string>& all = MemberNames();
     ResetFiles();
     fuzz::UseDrawSurface();
-    std::vector<nbtools::PakMember> members;
-    for (const std::string& n : all) members.push_back({n, fuzz::Bytes(data, size)});
-    resourcePak = fuzz::OpenArchive("RES.PAK", members);
+    resourcePak = OpenSharedArchive(all, data, size);
     if (resourcePak >= 0 && fuzz::Guarded([] {
             ReadDiscAndPointerFrames();
             ReadCursorFrames();
