@@ -266,9 +266,19 @@ TEST_F(MainMenuTest, DamagedMembersAreNotUsed) {
         }
         if (member.name == "WSK04.BM") member.data = Solid(40, 40, 1);  // over 1000 bytes
         if (member.name == "_SAMOCH1.BM") member.data.resize(10);       // header claims more pixels
+        // 12 bytes whose header claims the whole screen: more than the member and its buffer hold.
+        for (const char* lying : {"NOLT2.BM", "LADEN.BM", "CD00.BM", "WSK00.BM"})
+            if (member.name == lying) {
+                member.data = Solid(2, 2, member.name == "NOLT2.BM" ? TITLE : LOADING);
+                member.data[0] = 640 & 0xFF, member.data[1] = 640 >> 8, member.data[2] = 480 & 0xFF, member.data[3] = 480 >> 8;
+            }
     }
     ASSERT_NO_FATAL_FAILURE(WriteMenu(m));
-    EXPECT_EQ(Run([] { guiForcedItem.store(2); }), MENU_NEW_GAME);
+    bool titleSeen = false;
+    EXPECT_EQ(Run([] { guiForcedItem.store(2); }, [&] { titleSeen = titleSeen || ViewAt(1, 0) == TITLE; }),
+              MENU_NEW_GAME);
+    EXPECT_FALSE(titleSeen);  // the title and the loading picture are left empty
+    if (drawPixels) EXPECT_NE(drawPixels[MENU_LOADING_Y * drawPitch + MENU_LOADING_X + 1], LOADING);
     // A FLX whose chunk lengths break off.
     m = MenuMembers();
     for (auto& member : m)

@@ -149,6 +149,31 @@ TEST_F(FilmPlayerTest, FramedFilmShowsEveryFrameWithItsCuesAndRestoresTheScreen)
     EXPECT_EQ(screenUpdateEnabled.load(), 1);
 }
 
+// A frame whose header claims more pixels than its member holds is not shown:
+// the window keeps what it showed, nothing of the frame's colour appears.
+TEST_F(FilmPlayerTest, FrameWhoseHeaderLiesIsNotShown) {
+    auto solid = [](int, int) { return true; };
+    for (const uint16_t claim : {uint16_t(40), uint16_t(640), uint16_t(65535)}) {
+        SCOPED_TRACE(claim);
+        ResetSceneFilmPlayer();
+        snapshots.clear();
+        std::vector<uint8_t> lying = nbtools::SolidPbm(2, 2, 1, GREEN);
+        lying[0] = uint8_t(claim), lying[1] = uint8_t(claim >> 8), lying[2] = 30, lying[3] = 0;
+        nbtools::FilmDef film;
+        film.name = "LIE";
+        film.delay = 20;
+        film.frames = {{{}, "A.PBM"}, {{}, "B.PBM"}, {{}, "C.PBM"}};
+        LoadFilms({film}, {{"A.PBM", Pbm(40, 30, RED, solid)}, {"B.PBM", lying}, {"C.PBM", Pbm(40, 30, BLUE, solid)}});
+        probes = {{300, 225}, {301, 226}, {320, 240}};
+        PlayFilm("LIE", 320, 240, 0);
+        ASSERT_FALSE(snapshots.empty());
+        EXPECT_EQ(snapshots.front().probes[2], RED);
+        EXPECT_EQ(snapshots.back().probes[2], BLUE);
+        for (const Snapshot& shot : snapshots)
+            for (uint16_t c : shot.probes) EXPECT_NE(c, GREEN) << shot.frame;
+    }
+}
+
 TEST_F(FilmPlayerTest, MirroredFilmFlipsItsFrames) {
     nbtools::FilmDef film;
     film.name = "FLIP";
