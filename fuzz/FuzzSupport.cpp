@@ -31,8 +31,10 @@ namespace {
 
 [[noreturn]] void ThrowFatal(int code) { throw FatalExit{code}; }
 
+// Never destroyed: the cleanup below runs at exit, after function-local
+// statics made later than it are gone.
 const std::filesystem::path& ScratchDir() {
-    static const std::filesystem::path dir = [] {
+    static const std::filesystem::path* dir = new std::filesystem::path([] {
         std::random_device rd;
         // A memory file system where there is one: every input is written as a file.
         std::error_code ec;
@@ -41,8 +43,8 @@ const std::filesystem::path& ScratchDir() {
         const auto p = base / ("nolt-fuzz-" + std::to_string(rd()));
         std::filesystem::create_directories(p);
         return p;
-    }();
-    return dir;
+    }());
+    return *dir;
 }
 
 // Removes the scratch directory when the process ends normally.
