@@ -6,7 +6,9 @@
 #                                       builds what is missing (clang, in build-fuzz/) and runs
 #                                       TARGET for SECONDS on its corpus; exits non-zero when a
 #                                       crash, leak, timeout or out-of-memory is found and prints
-#                                       the path of the input that caused it.
+#                                       the path of the input that caused it. FUZZ_WORKERS=N
+#                                       runs N processes on the one corpus (default 1) and
+#                                       prints the executions of all of them.
 # New inputs go to build-fuzz/runs/TARGET/; add the ones worth keeping to fuzz/corpus/TARGET/.
 set -e
 cd "$(dirname "$0")/.."
@@ -93,16 +95,39 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 # Readers print their data errors on standard output and error: both closed
 # (-close_fd_mask=3); libFuzzer keeps its own copy of standard error for its
 # messages and the sanitizer reports.
-set +e
-"$build/fuzz/fuzz_$target" "$run/corpus" "$root/fuzz/corpus/$target" -max_total_time="$seconds" \
-    -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=3 -print_final_stats=1 \
-    -artifact_prefix="$run/" "$@" 2>"$run/log"
-status=$?
-set -e
-tail -n 30 "$run/log" >&2
-if [ $status -ne 0 ]; then
+workers=${FUZZ_WORKERS:-1}
+case "$workers" in
+'' | *[!0-9]* | 0) echo "FUZZ_WORKERS must be a positive number" >&2 && exit 2 ;;
+esac
+rm -f "$run"/log "$run"/log.*
+pids=""
+i=1
+while [ "$i" -le "$workers" ]; do
+    "$build/fuzz/fuzz_$target" "$run/corpus" "$root/fuzz/corpus/$target" -max_total_time="$seconds" \
+        -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=3 -print_final_stats=1 \
+        -artifact_prefix="$run/" "$@" 2>"$run/log.$i" &
+    pids="$pids $!"
+    i=$((i + 1))
+done
+failed=0
+for pid in $pids; do
+    wait "$pid" || failed=1
+done
+if [ "$workers" -eq 1 ]; then
+    mv "$run/log.1" "$run/log"
+    tail -n 30 "$run/log" >&2
+else
+    for log in "$run"/log.*; do
+        echo "== $log" >&2
+        tail -n 12 "$log" >&2
+    done
+    cat "$run"/log.* >"$run/log"
+    total=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run"/log.* | awk '{n += $1} END {print n + 0}')
+    echo "$target: $workers workers, $total executions in all" >&2
+fi
+if [ $failed -ne 0 ]; then
     input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$run/log" | tail -n 1)
-    echo "$target: fuzzing found a fault (exit $status)" >&2
+    echo "$target: fuzzing found a fault" >&2
     echo "input: ${input:-see $run/log}"
     exit 1
 fi
