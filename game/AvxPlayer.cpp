@@ -42,16 +42,25 @@ void Release(T*& p) {
     p = nullptr;
 }
 
-void FreeBuffers() {
-    Release(filmWorkArea);
-    Release(filmOverlay);
-    Release(filmUnpack);
-    Release(filmRing);
-    Release(filmDecodeBuffer);
-    Release(filmFrameCopy);
+void FreeCreditsBuffers() {
     Release(filmCredits);
     for (PbmPicture*& c : filmCycle) Release(c);
     Release(filmBackground);
+}
+
+// A buffer kept from the last film is cleared, else allocated.
+template <class T>
+bool Take(T*& p, uint32_t bytes) {
+    if (p) std::memset(static_cast<void*>(p), 0, bytes);
+    else p = static_cast<T*>(Allocate(bytes));
+    return p != nullptr;
+}
+
+// The work area and the five buffers, all clear.
+bool TakePlayerBuffers() {
+    return Take(filmWorkArea, FILM_WORK_AREA_BYTES) && Take(filmOverlay, FILM_OVERLAY_BYTES) &&
+           Take(filmUnpack, FILM_UNPACK_BYTES) && Take(filmRing, FILM_RING_BYTES) &&
+           Take(filmDecodeBuffer, FILM_DECODE_BYTES) && Take(filmFrameCopy, FILM_FRAME_COPY_BYTES);
 }
 
 bool SoundOn() { return config.soundOn != 0; }
@@ -200,22 +209,16 @@ bool FilmDeltaFits(const uint8_t* delta, size_t size, uint32_t pixelLimit) {
 }
 
 int FilmOpen(const char* path, int mode) {
-    if (P.fileSize != 0 || filmWorkArea) FilmClose();
+    if (P.fileSize != 0 || filmCredits) FilmClose();
     P = FilmPlayer{};
     P.mode = uint8_t(mode);
     recordLimit = 0;
-    filmWorkArea = static_cast<uint8_t*>(Allocate(FILM_WORK_AREA_BYTES));
-    filmOverlay = static_cast<uint8_t*>(Allocate(FILM_OVERLAY_BYTES));
-    filmUnpack = static_cast<Picture*>(Allocate(FILM_UNPACK_BYTES));
-    filmRing = static_cast<uint8_t*>(Allocate(FILM_RING_BYTES));
-    filmDecodeBuffer = static_cast<uint8_t*>(Allocate(FILM_DECODE_BYTES));
-    filmFrameCopy = static_cast<uint8_t*>(Allocate(FILM_FRAME_COPY_BYTES));
-    if (!filmWorkArea || !filmOverlay || !filmUnpack || !filmRing || !filmDecodeBuffer || !filmFrameCopy) {
-        FreeBuffers();
+    if (!TakePlayerBuffers()) {
+        FilmFreeBuffers();
         return -1;
     }
     auto fail = [] {
-        FreeBuffers();
+        FreeCreditsBuffers();
         P = FilmPlayer{};
         return -1;
     };
@@ -598,7 +601,7 @@ int FilmClose() {
         SetFileErrorHandler(nullptr);
         if (P.file >= 0 && CloseFile(P.file) < 0) result = -1;
     }
-    FreeBuffers();
+    FreeCreditsBuffers();
     P.file = -1;
     P.fileSize = 0;
     P.state = 0;
@@ -632,9 +635,19 @@ int32_t FilmPresentFrame() {
     return 0;
 }
 
+void FilmFreeBuffers() {
+    Release(filmWorkArea);
+    Release(filmOverlay);
+    Release(filmUnpack);
+    Release(filmRing);
+    Release(filmDecodeBuffer);
+    Release(filmFrameCopy);
+    FreeCreditsBuffers();
+}
+
 void ResetFilmPlayer() {
     if (P.file >= 0) CloseFile(P.file);
-    FreeBuffers();
+    FilmFreeBuffers();
     P = FilmPlayer{};
     recordLimit = 0;
 }

@@ -96,8 +96,10 @@ extern uint16_t* filmBackground;  // draw-pitch x 480 pixels
 int FilmOpen(const char* path, int mode);
 // 1 running, 0 finished, -1 read error, bad header or a record that does not check.
 int FilmStep();
-// 1, or -1 when closing the file fails.
+// 1, or -1 when closing the file fails. The work area and the five buffers
+// stay for the next film until FilmFreeBuffers.
 int FilmClose();
+void FilmFreeBuffers();
 // 1 when no film is open, else 0 after repainting the current frame.
 int32_t FilmPresentFrame();
 

@@ -200,6 +200,7 @@ void PlayRequestedFilm() {
     else if (step < 0) std::fprintf(stderr, "%s: film skipped: it is damaged\n", path);
     FilmClose();
     WaitMs(50);
+    FilmFreeBuffers();
 
     // Every film restarts the game at the first scene with an empty inventory.
     {

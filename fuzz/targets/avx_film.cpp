@@ -24,6 +24,7 @@ bool Start() {
     platform::SetManualTime(true);
     ResetTimers();
     ResetSettings();
+    ResetFilmPlayer();
     config.soundOn = 0;
     return InitTimers(Tick) == 0;
 }
@@ -34,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = Start();
     if (!ready) return 0;
     ResetFiles();
-    ResetFilmPlayer();
     fuzz::UseDrawSurface();
     const std::string path = fuzz::WriteScratch("FILM.AVX", fuzz::ExpandAvx(data, size));
     if (FilmOpen(path.c_str(), FILM_MODE_SCENE) == 1) {
@@ -46,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (r != 1) break;
             Tick();
         }
-        FilmClose();
     }
-    ResetFilmPlayer();
+    // The player's buffers stay from one input to the next, as from one film
+    // to the next: 4 MB of fresh pages an input would cost most of the time.
+    FilmClose();
     ResetFiles();
     return 0;
 }

@@ -4,6 +4,7 @@
 // end the film without reading or writing out of bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -332,6 +333,43 @@ TEST_F(AvxPlayerTest, OverlayShowsFromItsFirstFrameUntilItsLast) {
         EXPECT_TRUE(keyed);
         FilmClose();
     }
+}
+
+// The work area and the five buffers stay from one film to the next (the
+// caller frees them) and the next film finds them clear.
+TEST_F(AvxPlayerTest, TheNextFilmFindsTheKeptBuffersClear) {
+    ASSERT_NO_FATAL_FAILURE(StartSound());
+    avxtest::Spec spec;
+    spec.groups = 1;
+    spec.sound = true;
+    const std::string path = WriteFilm("K.AVX", spec);
+    Write("K.DLG", OverlayList());
+    ASSERT_EQ(FilmOpen(path.c_str(), 0), 1);
+    EXPECT_EQ(Play(), 0);
+    EXPECT_EQ(FilmClose(), 1);
+    const uint8_t* ring = filmRing;
+    ASSERT_NE(ring, nullptr);
+    const auto clear = [](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        return std::all_of(b, b + n, [](uint8_t x) { return x == 0; });
+    };
+    EXPECT_FALSE(clear(filmRing, FILM_RING_BYTES));
+    EXPECT_FALSE(clear(filmFrameCopy, FILM_FRAME_COPY_BYTES));
+
+    const std::string cut = Write("CUT.AVX", std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(FilmOpen(cut.c_str(), 0), 1);
+    EXPECT_EQ(filmRing, ring);
+    EXPECT_TRUE(clear(filmWorkArea, FILM_WORK_AREA_BYTES));
+    EXPECT_TRUE(clear(filmOverlay, FILM_OVERLAY_BYTES));
+    EXPECT_TRUE(clear(filmUnpack, FILM_UNPACK_BYTES));
+    EXPECT_TRUE(clear(filmRing, FILM_RING_BYTES));
+    EXPECT_TRUE(clear(filmDecodeBuffer, FILM_DECODE_BYTES));
+    EXPECT_TRUE(clear(filmFrameCopy, FILM_FRAME_COPY_BYTES));
+    EXPECT_EQ(FilmStep(), -1);
+    FilmClose();
+    FilmFreeBuffers();
+    EXPECT_EQ(filmRing, nullptr);
+    EXPECT_EQ(filmWorkArea, nullptr);
 }
 
 // Credits-mode files beside the film: background, credits and cycle pictures.

@@ -85,6 +85,7 @@ TEST_F(AvxSessionTest, EscSkipsTheFilmAndTheGameStartsAgain) {
     EXPECT_LT(framesAtEsc, 24);
     EXPECT_STREQ(sceneScriptName, "SC001.CCG");
     EXPECT_EQ(GetVariableByName("VISITS"), 2);  // the first scene was entered again
+    EXPECT_EQ(filmRing, nullptr);  // the scene cycle freed the film's buffers
 }
 
 // A film that is missing or damaged is skipped with one line that names it

@@ -278,7 +278,9 @@ TEST_F(MainMenuTest, DamagedMembersAreNotUsed) {
     EXPECT_EQ(Run([] { guiForcedItem.store(2); }, [&] { titleSeen = titleSeen || ViewAt(1, 0) == TITLE; }),
               MENU_NEW_GAME);
     EXPECT_FALSE(titleSeen);  // the title and the loading picture are left empty
-    if (drawPixels) EXPECT_NE(drawPixels[MENU_LOADING_Y * drawPitch + MENU_LOADING_X + 1], LOADING);
+    if (drawPixels) {
+        EXPECT_NE(drawPixels[MENU_LOADING_Y * drawPitch + MENU_LOADING_X + 1], LOADING);
+    }
     // A FLX whose chunk lengths break off.
     m = MenuMembers();
     for (auto& member : m)
