@@ -16,6 +16,7 @@
 #include "scene/Areas.h"
 #include "scene/Dialogue.h"
 #include "scene/Films.h"
+#include "scene/HeroSprites.h"
 #include "scene/Insertions.h"
 #include "scene/Persons.h"
 #include "scene/Portraits.h"
@@ -92,11 +93,34 @@ const std::vector<nbtools::PakMember>& ScenePictures() {
     return pictures;
 }
 
-nbtools::PakMember SceneDescriptionMember() {
+nbtools::CcgScene SceneDescription() {
     nbtools::CcgScene s;
     s.background = "TLO.BM";
     s.elements = {{"A.BM", 16, 10, 20}, {"A.PBM", 8, 30, 40}, {"B.PBM", 8, 50, 60}};
-    return nbtools::SceneTextMember("SC001.CCG", nbtools::CcgText(s));
+    return s;
+}
+
+nbtools::PakMember SceneDescriptionMember() {
+    return nbtools::SceneTextMember("SC001.CCG", nbtools::CcgText(SceneDescription()));
+}
+
+namespace {
+std::vector<std::string>* recordedNames = nullptr;
+void RecordName(const char* name) { recordedNames->emplace_back(name); }
+}  // namespace
+
+std::vector<std::string> ResourceNames(void (*read)()) {
+    std::vector<std::string> names;
+    ResetFiles();
+    resourcePak = OpenArchive("EMPTY.PAK", {});
+    recordedNames = &names;
+    resourceReadHook = RecordName;
+    Guarded(read);
+    resourceReadHook = nullptr;
+    recordedNames = nullptr;
+    ResetFiles();
+    resourcePak = -1;
+    return names;
 }
 
 void RunSceneFile(const uint8_t* data, size_t size, const char* member, void (*load)(), bool withElements,

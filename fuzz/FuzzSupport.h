@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/lib/Pak.h"
+#include "tools/lib/SceneFiles.h"
 
 namespace fuzz {
 
@@ -52,7 +53,12 @@ std::vector<uint8_t> Bytes(const uint8_t* data, size_t size);
 // SC001.CCG that the companion-file targets load first (elements A.BM and
 // A.PBM).
 const std::vector<nbtools::PakMember>& ScenePictures();
-nbtools::PakMember SceneDescriptionMember();
+nbtools::CcgScene SceneDescription();
+nbtools::PakMember SceneDescriptionMember();  // SceneDescription() as SC001.CCG
+
+// The names of the resource members that read() asks for, in its order (read
+// against an empty resource archive; the files are closed again).
+std::vector<std::string> ResourceNames(void (*read)());
 
 // A scene file target: text is the plain file (scrambled into the member
 // `member`), loaded by load() from scenePak (or globalPak when global); the

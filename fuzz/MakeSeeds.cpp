@@ -241,6 +241,14 @@ void SaveSeeds() {
     Add("savegame", SerializeSaveGame(*record));
     std::memcpy(record->header, SAVE_HEADER_EASY, std::strlen(SAVE_HEADER_EASY));
     Add("savegame", SerializeSaveGame(*record));
+    // The W outfit, the hero in profile on the right of a wide scene: the
+    // scene starts scrolled.
+    record->variables[4] = 1;
+    record->heroX = 900;
+    record->heroY = 420;
+    record->heroScale = 0.8f;
+    record->heroFacing = 1;
+    Add("savegame", SerializeSaveGame(*record));
 }
 
 void SettingsSeeds() {

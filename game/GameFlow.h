@@ -70,6 +70,10 @@ void LeaveForClosingScene();
 // Steps of the cycle, exposed for tests.
 void EnterScene();
 void ExitScene();
+// Scene entry after a load: the hero stands where the save left it (place,
+// scale, facing, mirror); a wide scene starts scrolled so that the hero is in
+// view.
+void RestoreHero();
 
 // ---- Frame loop ----
 extern uint8_t pointerActive;

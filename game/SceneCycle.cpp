@@ -137,29 +137,6 @@ void ResetForScene() {
     ParkInterfaceSprites();
 }
 
-// The hero stands where the save game left it; a wide scene starts scrolled
-// so that the hero is in view.
-void RestoreHero() {
-    heroX = restoreHeroX;
-    heroY = restoreHeroY;
-    heroFacing = int16_t(restoreHeroFacing);
-    heroScale = restoreHeroScale;
-    heroMirror = restoreHeroMirror;
-    DrawHeroStandingSorted(heroFacing);
-    DrawHeroStandingSorted(heroFacing);
-    if (heroX > RESTORE_SCROLL_X && sceneScrollX.load() == 0) {
-        int32_t start = int32_t(sceneBackground->width) - VIEW_WIDTH;
-        if (start > SCENE_MAX_SCROLL) start = SCENE_MAX_SCROLL;
-        if (start < 0) start = 0;
-        start &= ~3;
-        sceneScrollX.store(uint16_t(start));
-        viewX.store(start);
-    } else if (heroX < RESTORE_SCROLL_X && sceneScrollX.load() > 0) {
-        sceneScrollX.store(0);
-        viewX.store(0);
-    }
-}
-
 void PlayRequestedFilm() {
     for (int c = 1; c <= 4; ++c) FreeChannel(c);
     screenUpdateEnabled.store(0);
@@ -274,6 +251,27 @@ void EndGame() {
 }
 
 }  // namespace
+
+void RestoreHero() {
+    heroX = restoreHeroX;
+    heroY = restoreHeroY;
+    heroFacing = int16_t(restoreHeroFacing);
+    heroScale = restoreHeroScale;
+    heroMirror = restoreHeroMirror;
+    DrawHeroStandingSorted(heroFacing);
+    DrawHeroStandingSorted(heroFacing);
+    if (heroX > RESTORE_SCROLL_X && sceneScrollX.load() == 0) {
+        int32_t start = int32_t(sceneBackground->width) - VIEW_WIDTH;
+        if (start > SCENE_MAX_SCROLL) start = SCENE_MAX_SCROLL;
+        if (start < 0) start = 0;
+        start &= ~3;
+        sceneScrollX.store(uint16_t(start));
+        viewX.store(start);
+    } else if (heroX < RESTORE_SCROLL_X && sceneScrollX.load() > 0) {
+        sceneScrollX.store(0);
+        viewX.store(0);
+    }
+}
 
 void MakeFilmPath(char* out, size_t size, const char* dir, const char* name) {
     std::string film(name);
