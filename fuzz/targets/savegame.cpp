@@ -6,6 +6,7 @@
 // (the hero drawn standing where the save left him, with his shadow, and the
 // start scroll), then two frames of the hero's passes run.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,16 +40,17 @@ namespace {
 const char* const NAMES[] = {"GUN", "LAST", "RAND", "MENU", "NOLTISWOJ", "DOORS",
                              "V6",  "V7",   "V8",   "V9",   "V10",       "V11"};
 
-// A hero picture: left half one colour, right half another (a mirror shows),
-// of a standing hero's size.
+// A hero picture: left half one colour, right half another (a mirror shows).
+// Small: every input draws it several times.
+constexpr uint16_t HERO_W = 24, HERO_H = 64;
 std::vector<uint8_t> HeroPicture() {
     nbtools::PbmImage img;
-    img.width = 60;
-    img.height = 200;
+    img.width = HERO_W;
+    img.height = HERO_H;
     img.palette[1] = 0x7BEF;
     img.palette[2] = 0x001F;
-    img.indices.resize(size_t(img.width) * img.height);
-    for (size_t i = 0; i < img.indices.size(); ++i) img.indices[i] = uint8_t(i % img.width < 30 ? 1 : 2);
+    img.indices.resize(size_t(HERO_W) * HERO_H);
+    for (size_t i = 0; i < img.indices.size(); ++i) img.indices[i] = uint8_t(i % HERO_W < HERO_W / 2 ? 1 : 2);
     return nbtools::EncodePbm(img, true);
 }
 
@@ -56,29 +58,55 @@ std::vector<uint8_t> HeroPicture() {
 std::vector<uint8_t> HotSpotTable() {
     std::vector<uint8_t> t;
     for (int i = 0; i < HERO_ROTATIONS; ++i)
-        for (int v : {30, 30, 198}) {
+        for (int v : {HERO_W / 2, HERO_W / 2, HERO_H - 2}) {
             t.push_back(uint8_t(v));
             t.push_back(uint8_t(v >> 8));
         }
     return t;
 }
 
-// The resource archive with every member the hero's two sprite sets and his
-// walk shadows read, opened, and the normal set and the shadows loaded.
+HeroPoseSlot normalPoses[HERO_FACINGS];
+
+bool EndsWith(const std::string& s, const char* end) {
+    const std::string e(end);
+    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+// The resource archive with every member that a load reads (both action sets
+// and both hero sprite sets) and the hero's walk shadows, opened; the normal
+// set and the shadows loaded. A member is looked up from the directory's
+// start: what every input may read comes first.
 void LoadHeroPictures() {
     const std::vector<std::string> names = fuzz::ResourceNames([] {
-        LoadHeroSprites();
+        UseNormalActionSet();
+        UseGunActionSet();
         LoadHeroSpritesW();
+        LoadHeroSprites();
         LoadHeroShadowFrames();
     });
-    const std::vector<uint8_t> picture = HeroPicture(), hotSpots = HotSpotTable();
+    const std::vector<uint8_t> picture = HeroPicture(), hotSpots = HotSpotTable(),
+                               action = nbtools::SolidPicture(8, 8, 0x7FFF);
     std::vector<nbtools::PakMember> members;
     std::set<std::string> seen;
     for (const std::string& n : names)
-        if (seen.insert(n).second) members.push_back({n, n.size() > 4 && n.substr(n.size() - 4) == ".SFB" ? hotSpots : picture});
+        if (seen.insert(n).second)
+            members.push_back({n, EndsWith(n, ".SFB") ? hotSpots : EndsWith(n, ".PBM") ? picture : action});
     resourcePak = fuzz::OpenArchive("RESOURCE.PAK", members);
     LoadHeroShadowFrames();
     LoadHeroSprites();
+    std::memcpy(normalPoses, heroStandingPoses, sizeof normalPoses);
+}
+
+// Every input starts with the normal set, as a game does. The two sets' frames
+// and hot-spot tables are alike here, so a W set that the last input loaded
+// differs from the normal one only in its standing poses (whose hot spots the
+// loader gives), its scale table and the flag: those are put back, which
+// costs far less than reading the normal set anew.
+void UseNormalSet() {
+    if (!heroSpritesW) return;
+    std::memcpy(heroStandingPoses, normalPoses, sizeof normalPoses);
+    heroFrameScales = heroFrameScalesNormal;
+    heroSpritesW = 0;
 }
 
 // A wide scene (its background as wide as a scene may be) with perspective
@@ -120,8 +148,7 @@ void EnterWithRestoredHero() {
 }
 
 void StartSession() {
-    // Every input starts with the normal set, as a game does.
-    if (heroSpritesW) LoadHeroSprites();
+    UseNormalSet();
     ResetVariables();
     for (int i = 0; i < 12; ++i) std::snprintf(gameVariableNames[i], VARIABLE_NAME_SIZE, "%s", NAMES[i]);
     gameVariableCount = 12;
