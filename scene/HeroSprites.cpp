@@ -12,6 +12,7 @@
 #include "engine/Compositor.h"
 #include "engine/Drawing.h"
 #include "engine/Fatal.h"
+#include "engine/Geometry.h"
 #include "engine/Files.h"
 #include "engine/Sprites.h"
 #include "scene/Actors.h"
@@ -329,8 +330,9 @@ void ShowWorkPicture(float scale, int16_t mirror, int16_t hotX, int16_t hotY) {
               heroFrameBuffer->pixels);
     heroFrameBuffer->width = uint16_t(std::max<int16_t>(sw, 0));
     heroFrameBuffer->height = uint16_t(std::max<int16_t>(sh, 0));
-    MoveSprite(heroSprite, int16_t(heroX - float(hotX) * scale), int16_t(heroY - float(hotY) * scale), heroFrameBuffer,
-               16.0f);
+    // The hero may stand on the edge of the coordinate range: the corner stays on it.
+    MoveSprite(heroSprite, TruncToI16(heroX - float(hotX) * scale), TruncToI16(heroY - float(hotY) * scale),
+               heroFrameBuffer, 16.0f);
 }
 
 // Steps 1 to 6 of a standing pose; false when the facing has no pose.

@@ -303,6 +303,32 @@ TEST_F(HeroSprites, StandingPoseIsScaledByPerspectiveAndAnchoredAtTheFeet) {
     }
 }
 
+// A save or a script may place the hero anywhere on 16-bit coordinates: a
+// pose whose corner lies beyond them stays at the edge of the range, never on
+// the far side.
+TEST_F(HeroSprites, PoseBeyondTheCoordinateRangeStaysAtItsEdge) {
+    OpenArchive(BothSets());
+    LoadHeroSprites();
+    AddHeroSprite();
+    fullHeroScale = 1;
+    struct Case {
+        float x, y;
+        int16_t spriteX, spriteY;
+    };
+    const Case cases[] = {
+        {-32768.0f, 400.0f, INT16_MIN, 400 - 262},
+        {300.0f, -32768.0f, 300 - 23, INT16_MIN},
+        {-32760.0f, -32700.0f, INT16_MIN, INT16_MIN},
+    };
+    for (const Case& c : cases) {
+        heroX = c.x;
+        heroY = c.y;
+        DrawHeroStanding(1);  // hot spot (23, 262)
+        EXPECT_EQ(HeroSprite().x, c.spriteX) << c.x << " " << c.y;
+        EXPECT_EQ(HeroSprite().y, c.spriteY) << c.x << " " << c.y;
+    }
+}
+
 TEST_F(HeroSprites, AfterBrightnessHalfAPoseFarFromLightsIsDrawnAtHalfBrightness) {
     OpenArchive(BothSets());
     LoadHeroSprites();
