@@ -18,21 +18,11 @@
 
 namespace {
 
-std::vector<std::string> names;
-void Record(const char* name) { names.emplace_back(name); }
-
 const std::vector<std::string>& MemberNames() {
-    static const bool once = [] {
-        ResetFiles();
-        resourcePak = fuzz::OpenArchive("EMPTY.PAK", {});
-        resourceReadHook = Record;
+    static const std::vector<std::string> names = fuzz::ResourceNames([] {
         ReadDiscAndPointerFrames();
         ReadCursorFrames();
-        resourceReadHook = nullptr;
-        ResetFiles();
-        return true;
-    }();
-    (void)once;
+    });
     return names;
 }
 
