@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int16_t s = 0;
             float f = 0;
             for (int step = 0; textPos < textLen && step < 100000; ++step) {
-                switch ((mode >> 2) + step & 3) {
+                switch (((mode >> 2) + step) & 3) {
                 case 0: ReadWord(textBuffer, word); break;
                 case 1: ReadWordU16(textBuffer, u); break;
                 case 2: ReadWordU16(textBuffer, s); break;

@@ -11,6 +11,7 @@
 #include "engine/Settings.h"
 #include "engine/Timers.h"
 #include "engine/Gui.h"
+#include "engine/Screen.h"
 #include "game/GameFlow.h"
 #include "game/HotSpotBinding.h"
 #include "game/Resources.h"
@@ -20,6 +21,7 @@
 #include "platform/Window.h"
 #include "scene/Cursor.h"
 #include "scene/GameClock.h"
+#include "scene/Hero.h"
 #include "scene/Refresh.h"
 #include "scene/Scene.h"
 #include "support/IoRecorder.h"
@@ -318,6 +320,46 @@ TEST_F(ScrollHomeTest, SceneThatCannotScrollIsHomeAtOnce) {
     ScrollHomeAndWait();
     EXPECT_EQ(sceneScrollX.load(), 0);
     EXPECT_EQ(polls, 0);
+}
+
+// A load puts the hero back where the save left him; a wide scene starts
+// scrolled to its right end when he stood right of x 650, and home when he
+// stood left of it in a scrolled view.
+TEST(RestoreHeroTest, TheViewStartsWhereTheHeroStands) {
+    struct Case {
+        float x;
+        uint16_t width, scrollBefore, scrollAfter;
+    };
+    const Case cases[] = {
+        {900, 1016, 0, 376},   // right of the line: the right end
+        {900, 900, 0, 260},    // a narrower wide scene: its own right end (whole 4s)
+        {900, 640, 0, 0},      // a plain scene cannot scroll
+        {900, 1016, 100, 100}, // already scrolled: kept
+        {300, 1016, 200, 0},   // left of the line in a scrolled view: home
+        {300, 1016, 0, 0},
+    };
+    const uint16_t width = sceneBackground->width;
+    for (const Case& c : cases) {
+        sceneBackground->width = c.width;
+        sceneScrollX.store(c.scrollBefore);
+        viewX.store(c.scrollBefore);
+        restoreHeroX = c.x;
+        restoreHeroY = 420;
+        restoreHeroScale = 0.5f;
+        restoreHeroFacing = 2;
+        restoreHeroMirror = -1;
+        RestoreHero();
+        EXPECT_EQ(sceneScrollX.load(), c.scrollAfter) << c.x << " " << c.width;
+        EXPECT_EQ(viewX.load(), c.scrollAfter) << c.x << " " << c.width;
+        EXPECT_EQ(heroX, c.x);
+        EXPECT_EQ(heroY, 420);
+        EXPECT_EQ(heroScale, 0.5f);
+        EXPECT_EQ(heroFacing, 2);
+        EXPECT_EQ(heroMirror, -1);
+    }
+    sceneBackground->width = width;
+    sceneScrollX.store(0);
+    viewX.store(0);
 }
 
 }  // namespace
