@@ -17,6 +17,7 @@ std::atomic<uint16_t> guiForcedItem{0};
 std::atomic<uint16_t> guiActive{0};
 std::atomic<uint16_t> guiBusy{0};
 std::atomic<uint8_t> guiSystemPointer{0};
+void (*guiPointerHotPoint)(int32_t& x, int32_t& y) = nullptr;
 const Picture* guiSliderTrack = nullptr;
 const Picture* guiSliderKnob = nullptr;
 
@@ -182,6 +183,12 @@ void GuiInit(PumpCallback idleCallback) {
     guiWindowCount = 0;
     guiForcedItem = 0;
     guiIdleCallback = idleCallback;
+}
+
+void GuiPointerPoint(int32_t& x, int32_t& y) {
+    x = mouseX.load();
+    y = mouseY.load();
+    if (guiPointerHotPoint && !guiSystemPointer.load()) guiPointerHotPoint(x, y);
 }
 
 uint16_t GuiCentre(uint16_t total, uint16_t size) { return size < total ? uint16_t((total - size) / 2) : 0; }
@@ -414,6 +421,7 @@ void ResetGui() {
     guiActive = 0;
     guiBusy = 0;
     guiSystemPointer = 0;
+    guiPointerHotPoint = nullptr;
     guiSliderTrack = nullptr;
     guiSliderKnob = nullptr;
 }

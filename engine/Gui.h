@@ -78,12 +78,21 @@ extern std::atomic<uint16_t> guiBusy;
 // test goes by the items' rectangles alone, there being no pointer sprite
 // whose composed rectangle lists the sprites under it.
 extern std::atomic<uint8_t> guiSystemPointer;
+// Moves a mouse position (back-buffer coordinates) to the point that the
+// drawn pointer shows there: the game's cursor is drawn centred on the mouse,
+// its hot point off the middle. Bound by the program; null: the pointer
+// shows the mouse position itself.
+extern void (*guiPointerHotPoint)(int32_t& x, int32_t& y);
 // The slider's track ("RAMA.BM") and knob ("SUWAK.BM", 14 x 29), read by the
 // game start; a slider added without them draws no track and has no knob.
 extern const Picture* guiSliderTrack;
 extern const Picture* guiSliderKnob;
 
 void GuiInit(PumpCallback idleCallback);
+// The point over the windows that the pointer shows, which is where they
+// take a click: the mouse position through guiPointerHotPoint (the system's
+// arrow, while it is the pointer, shows the mouse position itself).
+void GuiPointerPoint(int32_t& x, int32_t& y);
 uint16_t GuiCentre(uint16_t total, uint16_t size);
 // Window number 1 to 10, or 0 when 10 windows are open.
 uint16_t GuiOpenWindow(uint16_t x, uint16_t y, uint16_t w, uint16_t h, int16_t centre);

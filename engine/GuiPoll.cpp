@@ -106,7 +106,8 @@ const char* DragSlider(uint16_t window, GuiItem& it) {
             lastX = mx;
         }
         Idle();
-        const int px = mouseX.load(), py = mouseY.load();
+        int32_t px = 0, py = 0;
+        GuiPointerPoint(px, py);
         const int left = win.x + it.state, right = win.x + it.param + GUI_KNOB_W;
         const int top = win.y + int16_t(it.y), bottom = top + 30;
         if (!(LeftDown() && px >= left && px <= right && py >= top && py <= bottom && !Idle())) break;
@@ -188,7 +189,8 @@ uint16_t GuiHitTest(uint16_t window) {
     const GuiWindow* win = Open(window);
     const bool systemPointer = guiSystemPointer.load() != 0;
     if (!win || (pointerHitCount <= 0 && !systemPointer)) return 0;
-    const int mx = mouseX.load(), my = mouseY.load();
+    int32_t mx = 0, my = 0;
+    GuiPointerPoint(mx, my);
     for (int n = 1; n <= win->itemCount; ++n) {
         const GuiItem& it = win->items[n];
         if (it.layer == NO_SPRITE) continue;
@@ -196,7 +198,8 @@ uint16_t GuiHitTest(uint16_t window) {
         for (int k = 0; k < pointerHitCount && !under; ++k) under = pointerHits[k] == int16_t(it.layer);
         if (!under) continue;
         // The whole rectangle, not only its top-left corner: the pointer's
-        // composed rectangle also touches items left of and above it.
+        // composed rectangle also touches items left of and above the point
+        // it shows.
         const int w = it.type == GUI_SLIDER ? GUI_KNOB_W : it.w, h = it.type == GUI_SLIDER ? GUI_KNOB_H : it.h;
         const int left = int16_t(win->x + it.x), top = int16_t(win->y + it.y);
         if (mx >= left && my >= top && mx < left + w && my < top + h) return uint16_t(n);

@@ -12,7 +12,7 @@
 // program must quit ("/0", guiActive := 0).
 const char* GuiPoll(uint16_t window);
 // The first item whose sprite lies under the pointer and whose rectangle
-// holds the pointer; 0 for none.
+// holds the point the pointer shows (GuiPointerPoint); 0 for none.
 uint16_t GuiHitTest(uint16_t window);
 
 // Texts: "|" separates lines; at most 25 lines of at most 79 characters.

@@ -55,6 +55,15 @@ void BindProgram() {
     shellHooks.drawCursor = DrawCursor;
     shellHooks.installCrashHandler = InstallCrashHandler;
     shellHooks.guiInit = GuiInit;
+    // Windows take a click where the drawn pointer points: the game's cursor
+    // at its mode's hot point; the main menu draws its pointer from the mouse.
+    guiPointerHotPoint = [](int32_t& x, int32_t& y) {
+        if (inMainMenu) return;
+        int32_t dx = 0, dy = 0;
+        CursorHotPointOffset(dx, dy);
+        x += dx;
+        y += dy;
+    };
     shellHooks.mainMenu = [](int32_t soundOk, PumpCallback pump) { return MainMenu(soundOk, nullptr, pump); };
     shellHooks.filmPresentFrame = FilmPresentFrame;
     shellHooks.fileDialogOpen = FileDialogOpen;

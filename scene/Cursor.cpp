@@ -158,11 +158,9 @@ bool CursorWanted() {
 
 Picture* const lookCursorPicture = reinterpret_cast<Picture*>(lookStorage);
 
-void UpdateCursorHotPoint() {
-    if (cursorZooming) return;
-    const int32_t mx = mouseX.load(), my = mouseY.load();
+void CursorHotPointOffset(int32_t& ox, int32_t& oy) {
     const bool strip = Flag(interfaceFlags.inventoryStripOpen);
-    int32_t ox = 0, oy = 0;
+    ox = oy = 0;
     switch (currentAction) {
     case MODE_WALK: ox = -9, oy = -12; break;
     case MODE_LOOK: ox = -4, oy = -4; break;
@@ -176,6 +174,13 @@ void UpdateCursorHotPoint() {
         if (IsExitCursor(currentAction) || strip) ox = -9, oy = -12;
         break;
     }
+}
+
+void UpdateCursorHotPoint() {
+    if (cursorZooming) return;
+    const int32_t mx = mouseX.load(), my = mouseY.load();
+    int32_t ox = 0, oy = 0;
+    CursorHotPointOffset(ox, oy);
     hotPointX = int16_t(mx + ox);
     hotPointY = int16_t(my + oy);
     if (currentAction == MODE_LOOK) BuildLookCursor(mx, my);

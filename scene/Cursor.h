@@ -52,6 +52,8 @@ extern uint8_t cursorParked;
 extern Picture* const lookCursorPicture;
 
 void UpdateCursorHotPoint();
+// Where the hot point of the current mode's cursor lies from the mouse.
+void CursorHotPointOffset(int32_t& dx, int32_t& dy);
 void AnimateCursor();
 void DrawCursor();
 // The animation state to its start values (game start).

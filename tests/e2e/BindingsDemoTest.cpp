@@ -54,50 +54,20 @@ void CompileSceneMacros(const std::string& source) {
     CompileLoadedMacros();
 }
 
-// Waits for the item, moves the mouse onto it and clicks it with window
-// messages, as the player's mouse does.
+// Waits for the item, points the drawn arrow's tip at its middle and clicks
+// it with window messages, as the player's mouse does.
 std::vector<Step> ClickItem(const char* name) {
-    auto at = std::make_shared<std::pair<int32_t, int32_t>>();
-    auto client = [at](platform::MsgKind kind) {
-        return Do([at, kind] { PostMessage(kind, at->first - viewX.load(), at->second - viewY.load()); });
-    };
-    return {[name, at] { return GuiItemCentre(name, at->first, at->second); },
-            client(platform::MsgKind::MouseMove),
-            Polls(40),
-            client(platform::MsgKind::LButtonDown),
-            Polls(20),
-            client(platform::MsgKind::LButtonUp),
-            Polls(20)};
+    Player p;
+    p.ClickGuiItemByTheArrowTip(name, Middle);
+    return std::move(p.steps);
 }
 
 // Drags the knob of the slider named name 30 pixels towards its middle with
 // the button held; whileHeld runs before the release.
 std::vector<Step> DragKnob(const char* name, std::function<void()> whileHeld) {
-    auto at = std::make_shared<std::pair<int32_t, int32_t>>();
-    auto dx = std::make_shared<int32_t>(30);
-    auto client = [at, dx](platform::MsgKind kind, bool moved) {
-        return Do([at, dx, kind, moved] {
-            PostMessage(kind, at->first + (moved ? *dx : 0) - viewX.load(), at->second - viewY.load());
-        });
-    };
-    return {[name, at, dx] {
-                if (!GuiItemCentre(name, at->first, at->second)) return false;
-                for (uint16_t w = 1; w <= GUI_MAX_WINDOWS; ++w) {
-                    const uint16_t i = guiWindows[w].index ? GuiFindItem(w, name) : 0;
-                    if (i && guiWindows[w].items[i].x > (guiWindows[w].items[i].state + guiWindows[w].items[i].param) / 2)
-                        *dx = -30;
-                }
-                return true;
-            },
-            client(platform::MsgKind::MouseMove, false),
-            Polls(40),
-            client(platform::MsgKind::LButtonDown, false),
-            Polls(20),
-            client(platform::MsgKind::MouseMove, true),
-            Polls(40),
-            Do(whileHeld),
-            client(platform::MsgKind::LButtonUp, true),
-            Polls(20)};
+    Player p;
+    p.DragKnobByTheArrowTip(name, 30, std::move(whileHeld));
+    return std::move(p.steps);
 }
 
 std::vector<Step> Join(std::vector<std::vector<Step>> parts) {

@@ -63,6 +63,28 @@ void ExpectTheOpenCourtyard() {
     EXPECT_FALSE(HasInventoryItem("KLUCZ.BM"));
 }
 
+// The F4 menu by the drawn arrow's tip: the audio panel opened by its
+// button's lower-right corner, its music-lowering toggle switched there and
+// back, and the menu left again.
+void VisitTheAudioPanelByTheArrowTip(Player& p) {
+    auto before = std::make_shared<uint16_t>();
+    p.WaitReady();
+    p.Add(Tap(SCAN_F4));
+    p.Add([] { return GuiItemShown("Resume"); });
+    p.Check([before] { *before = config.MusDownOnOff; });
+    p.ClickGuiItemByTheArrowTip("AudioCtrl", LowerRightCorner);
+    p.Add([] { return GuiItemShown("MusDownOnOff"); });
+    p.ClickGuiItemByTheArrowTip("MusDownOnOff", LowerRightCorner);
+    p.Add([before] { return config.MusDownOnOff != *before; });
+    p.ClickGuiItemByTheArrowTip("MusDownOnOff", LowerRightCorner);
+    p.Add([before] { return config.MusDownOnOff == *before; });
+    p.ClickGuiItemByTheArrowTip("MainMenu", LowerRightCorner);
+    p.Add([] { return !GuiItemShown("MusDownOnOff") && GuiItemShown("Resume"); });
+    p.ClickGuiItemByTheArrowTip("Resume", LowerRightCorner);
+    p.Add([] { return guiWindowCount == 0; });
+    p.WaitReady();
+}
+
 class PlayThroughDemoTest : public DemoSessionTest {
 protected:
     void SetUp() override {
@@ -113,6 +135,7 @@ TEST_F(PlayThroughDemoTest, FromANewGameToTheClosingScene) {
         EXPECT_TRUE(ElementShown("DRZWI.BM")) << "the door is closed";
         EXPECT_TRUE(ElementShown("KLUCZ.BM")) << "the key lies on the cobbles";
     });
+    VisitTheAudioPanelByTheArrowTip(p);
 
     // The guard: a click with the walk cursor, his greeting, the question
     // about the key and his answer.

@@ -113,6 +113,7 @@ TEST(ProgramBindings, EveryBindingPointOfTheModulesIsBound) {
         // Hooks of single modules.
         {"soundMessageBox", {P, soundMessageBox != nullptr}},
         {"guiSliderMoved", {P, guiSliderMoved != nullptr}},
+        {"guiPointerHotPoint", {P, guiPointerHotPoint != nullptr}},
         {"macroCompileTraceHook", {P, macroCompileTraceHook != nullptr}},
         {"inventorySlotUnderPointer", {P, inventorySlotUnderPointer != nullptr}},
         {"filmHideHeldItem", {P, filmHideHeldItem != nullptr}},

@@ -129,6 +129,66 @@ inline bool GuiItemCentre(const char* name, int32_t& x, int32_t& y) {
     return false;
 }
 
+// The back-buffer rectangle of the GUI item named name in any open window
+// (a slider's is its knob's).
+struct ItemRect {
+    int32_t x, y, w, h;
+};
+inline bool GuiItemRect(const char* name, ItemRect& r) {
+    for (uint16_t w = 1; w <= GUI_MAX_WINDOWS; ++w) {
+        if (guiWindows[w].index == 0) continue;
+        const uint16_t i = GuiFindItem(w, name);
+        if (i == 0) continue;
+        const GuiItem& it = guiWindows[w].items[i];
+        r = {int16_t(guiWindows[w].x + it.x), int16_t(guiWindows[w].y + it.y),
+             it.type == GUI_SLIDER ? GUI_KNOB_W : it.w, it.type == GUI_SLIDER ? GUI_KNOB_H : it.h};
+        return true;
+    }
+    return false;
+}
+inline bool GuiItemShown(const char* name) {
+    ItemRect r{};
+    return GuiItemRect(name, r);
+}
+// Places in an item's rectangle for the arrow's tip.
+using ItemSpot = std::function<std::pair<int32_t, int32_t>(const ItemRect&)>;
+inline std::pair<int32_t, int32_t> LowerRightCorner(const ItemRect& r) { return {r.x + r.w - 3, r.y + r.h - 3}; }
+inline std::pair<int32_t, int32_t> JustAboveLeft(const ItemRect& r) { return {r.x - 3, r.y - 3}; }
+inline std::pair<int32_t, int32_t> Middle(const ItemRect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+// The demo's walk arrows point from (1, 0) of every frame (tools/demo).
+constexpr int32_t ARROW_TIP_X = 1, ARROW_TIP_Y = 0;
+
+// The back-buffer point that the drawn pointer shows: the cursor sprite's
+// place plus the arrow's tip in its picture; false while the pointer is not
+// drawn as one of the walk arrow's frames.
+inline bool DrawnArrowTip(int32_t& x, int32_t& y) {
+    DisplayLockGuard lock;
+    const Sprite* s = SpriteById(cursorLayer);
+    if (!s || !s->visible) return false;
+    bool arrow = false;
+    for (const Picture* f : cursorFrames.walk) arrow = arrow || (f && s->picture == f);
+    if (!arrow) return false;
+    x = s->x + ARROW_TIP_X;
+    y = s->y + ARROW_TIP_Y;
+    return true;
+}
+
+// Moves the mouse until the drawn arrow's tip is on (p) and holds it there
+// while the pointer stays drawn there.
+inline session::Step AimTheArrowTipAt(Point p) {
+    auto polls = std::make_shared<int>(0);
+    auto still = std::make_shared<int>(0);
+    return [p, polls, still] {
+        int32_t tx = 0, ty = 0;
+        const bool drawn = DrawnArrowTip(tx, ty);
+        if (drawn && tx == p->first && ty == p->second) return ++*still > 10;
+        *still = 0;
+        if ((*polls)++ % 10 == 0 && drawn) MoveMouse(Mouse::x + p->first - tx, Mouse::y + p->second - ty);
+        return false;
+    };
+}
+
 // The player's steps, built in the order they are played.
 struct Player {
     std::vector<session::Step> steps;
@@ -232,6 +292,49 @@ struct Player {
         Add(session::Do([p] { MoveMouse(p->first - viewX.load(), p->second - viewY.load()); }));
         Add(session::Polls(40));
         Add(Click(Button::Left, 20, 20));
+    }
+
+    // The drawn arrow's tip on a spot of an open window's item, and a click.
+    void ClickGuiItemByTheArrowTip(const char* name, ItemSpot spot) {
+        Point p = NewPoint();
+        std::string n = name;
+        Add([p, n, spot] {
+            ItemRect r{};
+            if (!GuiItemRect(n.c_str(), r)) return false;
+            *p = spot(r);
+            return true;
+        });
+        Add(AimTheArrowTipAt(p));
+        Add(Click(Button::Left, 20, 20));
+    }
+    // A slider's knob taken by the arrow's tip in its lower-right corner and
+    // dragged `distance` pixels towards the middle of its track, a few at a
+    // time as a hand moves; whileHeld runs before the release.
+    void DragKnobByTheArrowTip(const char* name, int32_t distance, std::function<void()> whileHeld = {}) {
+        Point p = NewPoint();
+        auto step = std::make_shared<int32_t>(5);
+        std::string n = name;
+        Add([p, step, n] {
+            ItemRect r{};
+            if (!GuiItemRect(n.c_str(), r)) return false;
+            *p = LowerRightCorner(r);
+            for (uint16_t w = 1; w <= GUI_MAX_WINDOWS; ++w)
+                if (const uint16_t i = guiWindows[w].index ? GuiFindItem(w, n.c_str()) : 0) {
+                    const GuiItem& it = guiWindows[w].items[i];
+                    if (2 * it.x > it.state + it.param) *step = -5;  // state, param: the knob's ends
+                }
+            return true;
+        });
+        Add(AimTheArrowTipAt(p));
+        Add(session::Do([] { PressButton(Button::Left); }));
+        Add(session::Polls(20));
+        for (int32_t moved = 0; moved < distance; moved += 5) {
+            Add(session::Do([step] { MoveMouse(Mouse::x + *step, Mouse::y); }));
+            Add(session::Polls(6));
+        }
+        if (whileHeld) Check(std::move(whileHeld));
+        Add(session::Do([] { ReleaseButton(Button::Left); }));
+        Add(session::Polls(20));
     }
 
     // The courtyard's story up to the open door: the key taken from the
