@@ -41,6 +41,13 @@ std::atomic<bool> keyboardAcquired{false};
 bool pressAwaitingText = false;
 uint8_t awaitingScan = 0;
 char awaitingLetter = 0;
+// Auto-repeat (under queueMutex). The window sends a key's text again after
+// each repeat of it; the repeat is not a key event here, so its text types
+// nothing. typingKey: the backend key whose press typed text, while down;
+// pressedKey: the latest press, while its text may still follow.
+int32_t typingKey = -1;
+int32_t pressedKey = -1;
+bool repeatAwaitingText = false;
 
 // Poll thread: the latest event read was a press of this key (its text may
 // still follow as a text-only event).
@@ -65,6 +72,8 @@ void ClearQueue() {
     std::lock_guard<std::mutex> lock(queueMutex);
     eventQueue.clear();
     pressAwaitingText = false;
+    typingKey = pressedKey = -1;
+    repeatAwaitingText = false;
 }
 
 void ReleaseKeyboard() {
@@ -269,11 +278,19 @@ uint8_t ScanCodeToChar(uint8_t scan, uint8_t text, char letter) {
 }
 
 void OnWindowKey(const platform::KeyEvent& ev) {
-    if (ev.repeat || !keyboardAcquired.load()) return;
+    if (!keyboardAcquired.load()) return;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    repeatAwaitingText = ev.repeat && ev.down && ev.scancode == typingKey;
+    if (ev.repeat) return;
+    if (ev.down) {
+        pressedKey = ev.scancode;
+        typingKey = -1;
+    } else if (ev.scancode == typingKey || ev.scancode == pressedKey) {
+        typingKey = pressedKey = -1;
+    }
     const uint8_t scan = platform::PcScanCode(ev.scancode);
     if (scan == 0) return;
     const char letter = platform::LayoutLetter(ev.scancode);
-    std::lock_guard<std::mutex> lock(queueMutex);
     if (static_cast<int>(eventQueue.size()) < KEY_QUEUE_CAPACITY)
         eventQueue.push_back(KeyboardEvent{scan, ev.down ? KEY_DOWN : uint8_t(0), 0, letter, false});
     pressAwaitingText = ev.down;
@@ -285,6 +302,14 @@ void OnWindowText(const char* utf8) {
     if (!keyboardAcquired.load()) return;
     const std::string text = platform::Utf8ToMazovia(utf8);
     std::lock_guard<std::mutex> lock(queueMutex);
+    if (repeatAwaitingText) {
+        repeatAwaitingText = false;
+        return;
+    }
+    if (pressedKey >= 0) {
+        typingKey = pressedKey;
+        pressedKey = -1;
+    }
     if (text.size() != 1) {  // none or several characters: no single one
         pressAwaitingText = false;
         return;

@@ -264,6 +264,44 @@ TEST_F(Keyboard, TextPairsWithItsPressEvenWhenThePollCameBetween) {
     EXPECT_EQ(GetLastChar(), 0);
 }
 
+// The window sends a held key's text again after each auto-repeat; only the
+// press types. Text with no key of its own still types, also while a key
+// that types nothing (Shift) repeats.
+TEST_F(Keyboard, TheTextOfAnAutoRepeatTypesNothing) {
+    constexpr int32_t USB_LSHIFT = 225, USB_UNMAPPED = 500;
+    Key(USB_A, true);
+    OnWindowText("a");
+    Poll();
+    EXPECT_EQ(TakeLastChar(), 'a');
+    for (int i = 0; i < 3; ++i) {
+        OnWindowKey({USB_A, true, true});
+        OnWindowText("a");
+        Poll();
+        EXPECT_EQ(GetLastChar(), 0) << "repeat " << i;
+    }
+    Key(USB_A, false);
+    Poll();
+
+    Key(USB_LSHIFT, true);
+    Poll();
+    OnWindowKey({USB_LSHIFT, true, true});
+    OnWindowText("\xC3\xA9");  // e acute, composed
+    Poll();
+    EXPECT_EQ(GetLastChar(), 0x82);
+    Key(USB_LSHIFT, false);
+    Poll();
+
+    // A key without a scan code types by its text alone, once.
+    OnWindowKey({USB_UNMAPPED, true, false});
+    OnWindowText("\xC3\xA9");
+    Poll();
+    EXPECT_EQ(TakeLastChar(), 0x82);
+    OnWindowKey({USB_UNMAPPED, true, true});
+    OnWindowText("\xC3\xA9");
+    Poll();
+    EXPECT_EQ(GetLastChar(), 0);
+}
+
 TEST_F(Keyboard, FixedCharactersOfEnterBackspaceTabAndEsc) {
     for (const auto& [scan, ch] : std::vector<std::pair<uint8_t, uint8_t>>{{0x1C, 13}, {0x0E, 8}, {0x0F, 9}, {0x01, 27}}) {
         Press(scan);
