@@ -17,6 +17,7 @@
 #include "engine/Timers.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
+#include "platform/Pointer.h"
 #include "platform/Window.h"
 
 std::atomic<uint32_t> quitRequested{0};
@@ -361,6 +362,18 @@ void CloseCurtain() {
 
 void CloseCurtainFast() {
     for (int32_t i = 0; i < 240; ++i) CurtainStep(i);
+}
+
+void TestPointerInWindow() {
+    if (platform::PointerInsideClientArea()) {
+        hideSystemCursor.store(1);
+    } else {
+        hideSystemCursor.store(0);
+        mouseButtons.store(0);
+        mouseLeft.store(0);
+        mouseRight.store(0);
+    }
+    platform::PostMessage({platform::MsgKind::SetCursor, 0, 0, 0});
 }
 
 void ResetShell() {

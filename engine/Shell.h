@@ -54,6 +54,12 @@ extern ShellHooks shellHooks;
 int WinMain();
 
 int32_t PumpMessages();
+// The windowed display's test of the system pointer (timer threads): over the
+// client area the game draws its own pointer and the system's is hidden;
+// outside it the system's shows, and the buttons count as released, as a
+// release out there never reaches the window. The window is asked to set its
+// cursor again either way.
+void TestPointerInWindow();
 int64_t MainWndProc(const platform::WindowMessage& msg);
 void OnSurfacesRestored();
 

@@ -16,8 +16,6 @@
 #include "engine/Settings.h"
 #include "engine/Sprites.h"
 #include "engine/Timers.h"
-#include "platform/Pointer.h"
-#include "platform/Window.h"
 #include "sound/Buffering.h"
 #include "sound/Device.h"
 #include "sound/Music.h"
@@ -305,16 +303,7 @@ void MenuTimerTick() {
         tiltCount.store(0);
     }
     if (videoFlags == VIDEO_WINDOWED) {
-        if (cursorTestCount.fetch_add(1) % 3 != 0) return;
-        if (platform::PointerInsideClientArea()) {
-            hideSystemCursor.store(1);
-        } else {
-            hideSystemCursor.store(0);
-            mouseButtons.store(0);
-            mouseLeft.store(0);
-            mouseRight.store(0);
-        }
-        platform::PostMessage({platform::MsgKind::SetCursor, 0, 0, 0});
+        if (cursorTestCount.fetch_add(1) % 3 == 0) TestPointerInWindow();
     } else {
         hideSystemCursor.store(1);
     }

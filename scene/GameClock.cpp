@@ -5,8 +5,6 @@
 #include "engine/Screen.h"
 #include "engine/Settings.h"
 #include "engine/Shell.h"
-#include "platform/Pointer.h"
-#include "platform/Window.h"
 #include "scene/Scene.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
@@ -65,17 +63,7 @@ void PointerTest() {
     }
     if (flags != VIDEO_WINDOWED) return;
     const int32_t n = pointerTestCounter.fetch_add(1);
-    if (n % 3 != 0) return;
-    if (platform::PointerInsideClientArea()) {
-        hideSystemCursor.store(1);
-    } else {
-        // A button released outside the window never reaches it.
-        hideSystemCursor.store(0);
-        mouseButtons.store(0);
-        mouseLeft.store(0);
-        mouseRight.store(0);
-    }
-    platform::PostMessage({platform::MsgKind::SetCursor, 0, 0, 0});
+    if (n % 3 == 0) TestPointerInWindow();
 }
 
 }  // namespace

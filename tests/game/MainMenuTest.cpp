@@ -27,6 +27,7 @@
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
+#include "platform/Pointer.h"
 #include "platform/Window.h"
 #include "support/DisplayFixture.h"
 #include "support/IoRecorder.h"
@@ -334,6 +335,29 @@ TEST_F(MenuTimerTest, PointerTiltsWithTheMouseAndComesBackToRest) {
         MenuTimerTick();
     }
     EXPECT_EQ(tilt.load(), 2);
+}
+
+// In a window, every third tick: the pointer outside lets go of the buttons
+// and shows the system's arrow; back inside it hides the arrow again.
+TEST_F(MenuTimerTest, PointerOutsideTheWindowReleasesTheButtonsOnEveryThirdTick) {
+    videoFlags = VIDEO_WINDOWED;
+    hideSystemCursor.store(1);
+    platform::SetPointerInsideClientArea(false);
+    mouseButtons.store(1);
+    mouseLeft.store(1);
+    MenuTimerTick();  // test 0
+    EXPECT_EQ(mouseButtons.load(), 0u);
+    EXPECT_EQ(mouseLeft.load(), 0u);
+    EXPECT_EQ(hideSystemCursor.load(), 0u);
+    platform::SetPointerInsideClientArea(true);
+    MenuTimerTick();
+    MenuTimerTick();
+    EXPECT_EQ(hideSystemCursor.load(), 0u) << "ticks 1 and 2 test nothing";
+    MenuTimerTick();
+    EXPECT_EQ(hideSystemCursor.load(), 1u);
+    platform::WindowMessage m;
+    while (platform::PeekMessage() && platform::GetMessage(m)) {
+    }
 }
 
 TEST_F(MenuTimerTest, BlinkingPictureShowsSixTicksOfTwelve) {
