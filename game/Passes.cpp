@@ -615,7 +615,7 @@ void FilmAnimaStep(int16_t a) {
                     }
                     DrawPictureAt(filmMixLevel, pic, int16_t(x), int16_t(y));
                 }
-                const int16_t i = animaSprite[a] >= 0 ? FindSprite(uint16_t(animaSprite[a])) : int16_t(-1);
+                const int16_t i = FindSprite(uint16_t(animaSprite[a]));
                 if (i >= 0 && sprites[i].kind == SPRITE_KIND_PICTURE)
                     MoveSprite(uint16_t(animaSprite[a]), int16_t(x), int16_t(y), pic, 16.0f);
             }
@@ -635,7 +635,7 @@ void FilmAnimaStep(int16_t a) {
 
 void DrawAnimaFrame(int16_t a, int16_t f) {
     const int16_t e = animaElement[a];
-    if (e < 0 || e >= MAX_ELEMENTS || f < 0 || f >= MAX_ANIMA_FRAMES || animaSprite[a] < 0) return;
+    if (e < 0 || e >= MAX_ELEMENTS || f < 0 || f >= MAX_ANIMA_FRAMES || uint16_t(animaSprite[a]) == NO_SPRITE) return;
     const void* frame = animaFrames[a][f];
     const uint32_t bytes = animaFrameBytes[a][f];
     if (!frame) return;
@@ -842,9 +842,8 @@ void AddSceneActorSprites() {
     AddActorSprites();
     // A click names what it hit by these ids: the hero "NOLT", a person by
     // its name.
-    namedHeroSprite = heroSprite == NO_SPRITE ? int16_t(-1) : int16_t(heroSprite);
-    for (int p = 0; p < MAX_PERSONS; ++p)
-        namedPersonSprites[p] = p < personCount && personSprite[p] != NO_SPRITE ? int16_t(personSprite[p]) : int16_t(-1);
+    namedHeroSprite = heroSprite;
+    for (int p = 0; p < MAX_PERSONS; ++p) namedPersonSprites[p] = p < personCount ? personSprite[p] : NO_SPRITE;
 }
 
 void DropSceneActorSprites() {
@@ -852,8 +851,8 @@ void DropSceneActorSprites() {
     if (heroSprite != NO_SPRITE) DropSprite(heroSprite);
     heroSprite = NO_SPRITE;
     DropActorSprites();
-    namedHeroSprite = -1;
-    for (int16_t& id : namedPersonSprites) id = -1;
+    namedHeroSprite = NO_SPRITE;
+    for (uint16_t& id : namedPersonSprites) id = NO_SPRITE;
 }
 
 void ResetPassesForScene() {

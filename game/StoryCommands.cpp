@@ -311,7 +311,7 @@ void CmdTake(int16_t m, ScriptCommand& c) {
     const Picture* picture = nullptr;
     {
         DisplayLockGuard lock;
-        const int16_t i = c.a0 < 0 ? int16_t(-1) : FindSprite(uint16_t(c.a0));
+        const int16_t i = FindSprite(uint16_t(c.a0));
         if (i >= 0) {
             // Only a 16-bit picture can be the pointer and the held item.
             if (sprites[i].kind == SPRITE_KIND_PICTURE) picture = static_cast<const Picture*>(sprites[i].picture);

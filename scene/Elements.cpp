@@ -22,8 +22,8 @@ int16_t FindElementByName(const char* name) {
     return -1;
 }
 
-int16_t FindElementById(int16_t spriteId) {
+int16_t FindElementById(uint16_t spriteId) {
     for (int16_t i = 0; i < elementCount && i < MAX_ELEMENTS; ++i)
-        if (elementSpriteIdCopy[i] == spriteId) return i;
+        if (uint16_t(elementSpriteIdCopy[i]) == spriteId) return i;
     return -1;
 }

@@ -34,4 +34,4 @@ extern uint8_t elementHasAnima[MAX_ELEMENTS];  // an animation is built on the e
 // The first element with exactly that name, -1 when none.
 int16_t FindElementByName(const char* name);
 // The element whose sprite id (copy table) equals spriteId, -1 when none.
-int16_t FindElementById(int16_t spriteId);
+int16_t FindElementById(uint16_t spriteId);

@@ -34,8 +34,8 @@ uint8_t sceneAreaEnabled[MAX_AREAS];
 uint8_t sceneAreaOpen[MAX_AREAS];
 uint8_t sceneAreaIgnored[MAX_AREAS];
 
-int16_t namedPersonSprites[MAX_PERSONS];
-int16_t namedHeroSprite = -1;
+uint16_t namedPersonSprites[MAX_PERSONS];
+uint16_t namedHeroSprite = NO_SPRITE;
 
 const char* remarkText = nullptr;
 char remarkSide = 'R';
@@ -72,8 +72,8 @@ int16_t ScanAreas(int16_t x, int16_t y, bool hover) {
 
 // The name a sprite answers to: the hero, a person (the last that matches)
 // or the element that owns it; null when none.
-const char* SpriteTargetName(int16_t id) {
-    if (namedHeroSprite != -1 && id == namedHeroSprite) return "NOLT";
+const char* SpriteTargetName(uint16_t id) {
+    if (id == namedHeroSprite) return "NOLT";
     for (int16_t p = int16_t(personCount < MAX_PERSONS ? personCount : MAX_PERSONS) - 1; p >= 0; --p)
         if (namedPersonSprites[p] == id) return personNames[p];
     const int16_t e = FindElementById(id);
@@ -101,9 +101,9 @@ bool PixelHit(const Sprite& s) {
     return false;
 }
 
-bool IsHeldItemSprite(int16_t id) {
+bool IsHeldItemSprite(uint16_t id) {
     return interfaceFlags.heldItemSprite && *interfaceFlags.heldItemSprite != NO_SPRITE &&
-           uint16_t(id) == *interfaceFlags.heldItemSprite;
+           id == *interfaceFlags.heldItemSprite;
 }
 
 // The candidates of a pass, topmost first; calls visit(id) for each hit
@@ -113,11 +113,12 @@ bool RunPass(int pass, Visit visit) {
     DisplayLockGuard lock;
     const int16_t count = pointerHitCount < 100 ? pointerHitCount : 100;
     for (int16_t k = int16_t(count - 1); k >= 0; --k) {
-        const int16_t id = pointerHits[k];
+        // Ids are unsigned: the list keeps their 16 bits.
+        const uint16_t id = uint16_t(pointerHits[k]);
         if (IsHeldItemSprite(id)) continue;
         bool hit;
         if (pass == 1) {
-            const int16_t i = FindSprite(uint16_t(id));
+            const int16_t i = FindSprite(id);
             hit = i >= 0 && PixelHit(sprites[i]);
         } else {
             hit = pointerHitOverlap[k] != 0;
@@ -222,13 +223,13 @@ bool ClickArea(int16_t x, int16_t y) {
 }
 
 bool ClickSprite() {
-    int16_t hitId = -1;
-    auto first = [&](int16_t id) {
+    uint16_t hitId = NO_SPRITE;
+    auto first = [&](uint16_t id) {
         hitId = id;
         return true;
     };
     if (!RunPass(1, first) && currentAction != MODE_WALK && currentAction != MODE_LOOK) RunPass(2, first);
-    if (hitId < 0) return false;
+    if (hitId == NO_SPRITE) return false;
     const char* target = SpriteTargetName(hitId);
     bool started = false;
     if (target) {
@@ -236,7 +237,7 @@ bool ClickSprite() {
         started = StartFallbackAndInterrupt(target, started);
     }
     if (itemInUse && !started) defaultRemarkPending = 1;
-    if (!itemInUse && namedHeroSprite != -1 && hitId == namedHeroSprite && heroMenuFlag) openInventoryRequest = 1;
+    if (!itemInUse && hitId == namedHeroSprite && heroMenuFlag) openInventoryRequest = 1;
     return true;
 }
 
@@ -256,7 +257,7 @@ bool HoverArea(int16_t x, int16_t y) {
 }
 
 bool HoverSprite() {
-    auto answers = [&](int16_t id) {
+    auto answers = [&](uint16_t id) {
         hoverHit = 1;
         const char* target = SpriteTargetName(id);
         if (!target) return false;
@@ -325,8 +326,8 @@ void ResetHotSpotsForScene() {
     remarkIndex = 0;
     cursorLean = 4;
     lastMouseX = mouseX.load();
-    namedHeroSprite = -1;
-    for (auto& s : namedPersonSprites) s = -1;
+    namedHeroSprite = NO_SPRITE;
+    for (auto& s : namedPersonSprites) s = NO_SPRITE;
 }
 
 void ResetHotSpots() {

@@ -53,9 +53,9 @@ extern uint8_t sceneAreaOpen[MAX_AREAS];
 extern uint8_t sceneAreaIgnored[MAX_AREAS];
 
 // The sprites that name a clicked person or the hero; the scene entry fills
-// them when it adds the actors' sprites (-1: none).
-extern int16_t namedPersonSprites[MAX_PERSONS];
-extern int16_t namedHeroSprite;
+// them when it adds the actors' sprites (NO_SPRITE: none).
+extern uint16_t namedPersonSprites[MAX_PERSONS];
+extern uint16_t namedHeroSprite;
 
 // The remark chosen last: its text, side ('L' or 'R', the face's panel) and
 // speech file. The talk layer shows and speaks it.
