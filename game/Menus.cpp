@@ -387,7 +387,10 @@ void GameMenu() {
             guiActive.store(0);
         }
     } while (guiActive.load() != 0 && !gameJustLoaded && !newGameRequested);
-    if (newGameRequested && easyVersion) UseGunActionSet();
+    if (newGameRequested && easyVersion) {
+        UseGunActionSet();
+        SetVariableByName("GUN", 1);
+    }
     GuiCloseWindow(win);
     WaitMs(10);
 }

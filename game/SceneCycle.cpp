@@ -101,7 +101,8 @@ void SetUpGame() {
         UseGunActionSet();
         SetVariableByName("GUN", 1);
     }
-    SetVariable(lastVarIndex, 33);
+    // By name: with LAST twice in VARIABLE.ALL the first one gets it.
+    SetVariableByName("LAST", 33);
 }
 
 // The per-scene values of the flow and of its modules.
