@@ -352,7 +352,7 @@ void EnterScene() {
     const int16_t animas = animaCount < 0 ? 0 : (animaCount > MAX_ANIMAS ? MAX_ANIMAS : animaCount);
     for (int a = 0; a < animas; ++a) {
         animaFrame[a] = 0;
-        animaCountdown[a].store(0);
+        animaCountdown[a].store(animaDelay[a]);
     }
     clockAnimaCount.store(animas);
     heroStepCountdown.store(heroStepDelay);

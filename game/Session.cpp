@@ -76,6 +76,7 @@ void StartGameSession() {
 
     // 2. Game flags.
     pointerActive = 1;
+    cursorParked = 0;
     musicClass = 0;
     sceneBackdropReady.store(0);
     composeOffscreen.store(0);

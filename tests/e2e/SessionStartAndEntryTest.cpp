@@ -2,7 +2,9 @@
 // headless with the program's own bindings and keys and mouse messages as the
 // window delivers them: the engine's by-name writes reach the first variable
 // of a name that VARIABLE.ALL holds twice (at the start and at a new game
-// from the in-game menu).
+// from the in-game menu), a cursor left parked by the last game is shown
+// again, and an animation still running at the next scene's entry waits its
+// start countdown there.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -37,6 +39,19 @@ const char* const TWICE =
     "GUN 0 LAST 0 RAND 0 MENU 1 SHOOT 0 SLAP 0 MARZECZY 1 NOLTISWOJ 0 NOLTISMENU 0 PREVAR 0 INITVAR 0 GOFLAG 0 "
     "CO10COUNT 0 VISITS 0 LAST 5 GUN 0\n";
 constexpr int16_t FIRST_GUN = 0, FIRST_LAST = 1, SECOND_LAST = 14, SECOND_GUN = 15;
+
+const Sprite* PointerSprite() {
+    const int16_t i = FindSprite(cursorLayer);
+    return i >= 0 ? &sprites[i] : nullptr;
+}
+
+// The pointer sprite is drawn centred on the mouse.
+bool PointerOnTheMouse() {
+    const Sprite* p = PointerSprite();
+    const Picture* shown = cursorImage.load();
+    return p && shown && p->visible && p->x == mouseX.load() - shown->width / 2 &&
+           p->y == mouseY.load() - shown->height / 2;
+}
 
 class SessionStartAndEntryTest : public ::testing::Test {
 protected:
@@ -96,6 +111,75 @@ TEST_F(SessionStartAndEntryTest, EasyEditionWritesLastAndGunByNameIntoTheFirstOf
         EXPECT_EQ(GetVariable(SECOND_GUN), 1);
     });
     Play(std::move(p.steps));
+}
+
+// The about panel parks the cursor while it runs; a game that ended with it
+// parked must not leave the next game without a pointer in its menu.
+TEST_F(SessionStartAndEntryTest, ACursorLeftParkedIsShownAgainInTheNextGame) {
+    ASSERT_TRUE(testsupport::WriteGameData(root_, testsupport::TestScenes()));
+    cursorParked = 1;
+    Player p;
+    p.Add(Frames(10));
+    p.Add(HoldKey(SCAN_F4));
+    p.Add([] {
+        int32_t x, y;
+        return GuiItemCentre("Resume", x, y);
+    });
+    p.Add(LetGoKey(SCAN_F4));
+    p.Add(MoveTo(320, 200));
+    p.Add(Polls(40));
+    p.Check([] {
+        EXPECT_EQ(cursorParked, 0);
+        EXPECT_TRUE(PointerOnTheMouse()) << "the menu's pointer follows the mouse";
+    });
+    p.ClickGuiItem("Resume");
+    p.Add(Frames(3));
+    Play(std::move(p.steps));
+}
+
+// An animation started in one scene is still marked running under its number
+// in the next; there it first waits its start countdown instead of stepping
+// at the scene's first frame.
+TEST_F(SessionStartAndEntryTest, AnAnimationRunningIntoTheNextSceneWaitsItsStartCountdown) {
+    std::vector<testsupport::SceneFiles> scenes = testsupport::TestScenes();
+    auto animate = [](testsupport::SceneFiles& s, const std::string& element, uint16_t colour) {
+        const std::string stem = element.substr(0, element.find('.'));
+        nbtools::AnimaSection a;
+        a.element = element;
+        for (int f = 1; f <= 2; ++f) {
+            nbtools::AnimaItem item;
+            item.frame = stem + std::to_string(f) + ".BM";
+            a.items.push_back(item);
+            s.members.push_back({item.frame, nbtools::SolidPicture(20, 20, uint16_t(colour + f))});
+        }
+        s.members.push_back(nbtools::SceneTextMember(s.name + ".ACI", nbtools::AciText({a})));
+    };
+    animate(scenes[0], "KLUCZ.BM", 0x0100);
+    animate(scenes[1], "DRZWI.BM", 0x0200);
+    // The first scene starts its animation, looping, 200 clock steps a frame.
+    for (nbtools::PakMember& m : scenes[0].members)
+        if (m.name == "SC001.MCC")
+            m = nbtools::SceneTextMember("SC001.MCC", "[PRE]\n  LET PREVAR 7\n"
+                                                      "[INIT]\n  ANIMA KLUCZ.BM 0 200 2 +\n  ACTIVEMACRO WATCH\n"
+                                                      "[WATCH]\n  IF GOFLAG 1\n    LET GOFLAG 0\n"
+                                                      "    GOTOSCENE SC002\n  ENDIF\n  DONOTHING 1\n"
+                                                      "  ACTIVEMACRO WATCH\n");
+    ASSERT_TRUE(testsupport::WriteGameData(root_, scenes));
+    Play({
+        Frames(10),
+        Do([] {
+            ASSERT_EQ(animaRunning[0], 1);
+            EXPECT_EQ(animaDelay[0], 200);
+            SetVariableByName("GOFLAG", 1);
+        }),
+        [] { return std::strcmp(sceneScriptName, "SC002.CCG") == 0 && !sceneChangePending; },
+        Frames(3),
+        Do([] {
+            EXPECT_EQ(animaRunning[0], 1);
+            EXPECT_GT(animaCountdown[0].load(), 100);
+            EXPECT_EQ(animaFrame[0], 0) << "no step before the start countdown ran out";
+        }),
+    });
 }
 
 }  // namespace
