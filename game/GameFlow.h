@@ -11,6 +11,9 @@
 // ---- Session start-up ----
 extern uint32_t firstSession;  // 1 until the first game's loop starts
 constexpr size_t SCENE_NAME_SIZE = 15;
+// The characters of a scene name before ".CCG" that the scene cycle and a
+// save game keep.
+constexpr int SCENE_STEM_MAX = int(SCENE_NAME_SIZE) - 5;
 constexpr size_t SCENE_PATH_SIZE = 600;
 extern char sceneScriptName[SCENE_NAME_SIZE];  // "SC001.CCG"
 extern char sceneArchiveName[SCENE_NAME_SIZE];  // "SC001.PHK"

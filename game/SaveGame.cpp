@@ -25,6 +25,9 @@ const char SAVE_HEADER_NORMAL[] = "Nolt Belvari - normal ver";
 const char SAVE_HEADER_EASY[] = "Nolt Belvari - light ver";
 const char SAVE_SNAPSHOT_NAME[] = "tempqv";
 
+// The names are saved whole: the fields are as large as the game's own.
+static_assert(SAVE_MUSIC_SIZE == MUSIC_NAME_SIZE && SAVE_SCENE_SIZE == SCENE_NAME_SIZE);
+
 namespace {
 
 constexpr char COPY_TITLE[] = "Nolt Belvari";  // written with its zero over the header's start
@@ -93,16 +96,8 @@ void FillText(char* out, size_t size, const char* text) {
 
 bool Terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
-// A file name without a folder: the music and the scene name build paths.
-bool BareName(const char* name) {
-    if (!*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    for (const char* c = name; *c; ++c)
-        if (*c == '\\' || *c == '/' || *c == ':' || uint8_t(*c) < 32) return false;
-    return true;
-}
-
-// A scene script name: up to eight letters, digits, '_' or '-', then an
-// optional '.' and up to three more.
+// A scene script name: as many letters, digits, '_' or '-' as the scene
+// cycle keeps, then an optional '.' and up to three more.
 bool SceneName(const char* name) {
     size_t base = 0, ext = 0;
     bool dot = false;
@@ -115,7 +110,7 @@ bool SceneName(const char* name) {
         else if (dot) ++ext;
         else ++base;
     }
-    return base >= 1 && base <= 8 && ext <= 3 && (!dot || ext >= 1);
+    return base >= 1 && base <= size_t(SCENE_STEM_MAX) && ext <= 3 && (!dot || ext >= 1);
 }
 
 // What the game itself can save: a script places the hero on 16-bit
@@ -260,7 +255,7 @@ bool ParseSaveGame(const uint8_t* data, size_t size, SaveGameRecord& r, std::str
     in.Raw(r.header, SAVE_HEADER_SIZE);
     in.Raw(r.music, SAVE_MUSIC_SIZE);
     in.Raw(r.scene, SAVE_SCENE_SIZE);
-    if (!Terminated(r.music, SAVE_MUSIC_SIZE) || (r.music[0] && !BareName(r.music)))
+    if (!Terminated(r.music, SAVE_MUSIC_SIZE) || (r.music[0] && !MusicNameFits(r.music)))
         return refuse("bad music name");
     if (!Terminated(r.scene, SAVE_SCENE_SIZE) || !SceneName(r.scene)) return refuse("bad scene name");
     r.variableCount = in.U16();

@@ -27,9 +27,9 @@ void Copy(char (&dst)[N], const char* src) {
 
 void CmdGotoScene(int16_t, ScriptCommand& c) {
     char name[SCENE_NAME_SIZE];
-    std::snprintf(name, sizeof name, "%.10s", c.name1);
+    std::snprintf(name, sizeof name, "%.*s", SCENE_STEM_MAX, c.name1);
     CutStringAtChar(name, '.', 1);
-    std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%.10s.CCG", name);
+    std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%.*s.CCG", SCENE_STEM_MAX, name);
     restoreHeroPosition = 0;
     cursorHidden = 1;
     HideSprite(cursorLayer);

@@ -59,7 +59,7 @@ void BuildSceneNames(const char* name) {
     char stem[SCENE_NAME_SIZE];
     std::snprintf(stem, sizeof stem, "%s", name);
     if (char* dot = std::strrchr(stem, '.')) *dot = 0;
-    std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%.10s.CCG", stem);
+    std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%.*s.CCG", SCENE_STEM_MAX, stem);
     // The last three characters replaced.
     const size_t len = std::strlen(sceneScriptName);
     std::snprintf(sceneArchiveName, SCENE_NAME_SIZE, "%.*sPHK", int(len - 3), sceneScriptName);

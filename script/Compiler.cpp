@@ -15,6 +15,7 @@
 #include "scene/SceneSounds.h"
 #include "script/Commands.h"
 #include "script/Variables.h"
+#include "sound/Music.h"
 
 ScriptCommand commands[MAX_COMMANDS];
 Macro macros[MAX_MACROS];
@@ -294,8 +295,11 @@ void MacroCompiler::ReadArg(ScriptCommand& c, const ArgSpec& a) {
         char* out = Name(c, a.name);
         ReadName(c, a.name);
         CutStringAtChar(out, '-', 0);
-        if (std::strlen(out) + sizeof MUSIC_SUFFIX > COMMAND_NAME_SIZE)
-            CompileError(std::string("Music track name too long: ") + out);
+        // Only a name that the playing track's name and a save keep whole.
+        const std::string track = std::string(out) + MUSIC_SUFFIX;
+        if (!MusicNameFits(track.c_str()))
+            CompileError("Music track name longer than " + std::to_string(MUSIC_NAME_SIZE - 1) +
+                         " characters or with a folder: " + track);
         std::strcat(out, MUSIC_SUFFIX);
         break;
     }

@@ -29,6 +29,10 @@ extern uint8_t musicEnabled;
 extern uint8_t gameJustLoaded;
 
 void MakeMusicPath(char* out, const char* file);  // out: MUSIC_PATH_SIZE bytes
+// A track name that the playing name and a save game keep whole: at most
+// MUSIC_NAME_SIZE - 1 characters and no folder part. The script's MUSIC
+// refuses other names and the save loader takes no other.
+bool MusicNameFits(const char* name);
 int NumberInFileName(const char* name);
 uint16_t MusicClassOfFile(const char* name);
 void SetMusicClass(const char* name);

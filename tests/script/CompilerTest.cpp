@@ -52,6 +52,8 @@ TEST_F(CompilerTest, SpecialReaders) {
         {"MUSIC TR202-XX 1 2", "0 63 MUSIC name1=TR202-22.PMS name2= a=1,2,0,0,0,0,0 value=0 option=-"},
         {"MUSIC SPOKOJ 0 0", "0 63 MUSIC name1=SPOKOJ22.PMS name2= a=0,0,0,0,0,0,0 value=0 option=-"},
         {"MUSIC -A-B 0 0", "0 63 MUSIC name1=-A-22.PMS name2= a=0,0,0,0,0,0,0 value=0 option=-"},
+        // The longest name that the playing track's name and a save keep.
+        {"MUSIC ABCDEF 0 0", "0 63 MUSIC name1=ABCDEF22.PMS name2= a=0,0,0,0,0,0,0 value=0 option=-"},
         {"SETPOSSCROLL LEFT 10 20", "0 150 SETPOSSCROLL name1=LEFT name2= a=10,20,0,0,0,0,0 value=0 option=-"},
         {"SETPOSSCROLL R 10 20", "0 150 SETPOSSCROLL name1=R name2= a=10,20,1,0,0,0,0 value=0 option=-"},
         {"NOLTTEMPO FREE", "0 132 NOLTTEMPO name1=FREE name2= a=0,0,0,0,0,0,0 value=0 option=-"},
@@ -167,7 +169,15 @@ TEST_F(CompilerTest, CompileErrors) {
          "Variable name longer than 29 characters: " + std::string(30, 'V') + " in SC001.MCC\n", 1},
         {"IFF with another operator", "[A] IFF FLAG ! 3", "IFF operator is none of < = >: '!' in SC001.MCC\n", 1},
         {"music name past the field", "[A] MUSIC " + std::string(34, 'T') + " 0 0",
-         "Music track name too long: " + std::string(34, 'T') + " in SC001.MCC\n", 1},
+         "Music track name longer than 12 characters or with a folder: " + std::string(34, 'T') +
+             "22.PMS in SC001.MCC\n",
+         1},
+        {"music name of 13 characters", "[A] MUSIC ABCDEFG 0 0",
+         "Music track name longer than 12 characters or with a folder: ABCDEFG22.PMS in SC001.MCC\n", 1},
+        {"music name with a folder", "[A] MUSIC A\\T-1 0 0",
+         "Music track name longer than 12 characters or with a folder: A\\T-22.PMS in SC001.MCC\n", 1},
+        {"music name with a drive", "[A] MUSIC C:T-1 0 0",
+         "Music track name longer than 12 characters or with a folder: C:T-22.PMS in SC001.MCC\n", 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
