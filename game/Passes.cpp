@@ -298,7 +298,10 @@ void HeroInsertionPass() {
             else if (heroFacing == FACING_DIAG_FRONT) name = heroSpritesW ? "BW34P1" : "BO34P1";
             else if (heroFacing == FACING_DIAG_BACK) name = heroSpritesW ? "BW34T1" : "BO34T1";
             if (name) RunGlobalInsertion(name, heroMirror, 1.0f);
-        } else {
+        } else if (heroActionState == HERO_ACTION_RUNNING) {
+            // Only a waiting gesture's end is awaited. An idle gesture's, or a
+            // SLAP's that nobody waits for, must not end the wait of the next
+            // PICKUP or GIVE before that one has played.
             heroActionState = HERO_ACTION_ENDED;
         }
         return;

@@ -2,7 +2,8 @@
 // keyboard reaching the game as window messages and keyboard events: the
 // scroll cursors at both edges of the wide courtyard take the hero into the
 // part of the scene the view moves to; after a pick-up and an idle gesture
-// the hero stands as his standing pose shows him; a close-up film starts only
+// the hero stands as his standing pose shows him; a pick-up right after an
+// idle gesture or a slap plays its own gesture; a close-up film starts only
 // once the hero stands; a load during a pick-up and a new game leave the next
 // pick-up able to end. Every place the player points at is read from the
 // scene as the game loaded it from the demo's files.
@@ -55,27 +56,6 @@ bool HeroInView() {
     return x > 20 && x < VIEW_WIDTH - 20;
 }
 
-struct Box {
-    int32_t left = 0, top = 0, right = -1, bottom = -1;
-};
-// The back-buffer box of the hero sprite's opaque pixels.
-Box HeroBox() {
-    DisplayLockGuard lock;
-    Box b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    const int16_t i = FindSprite(heroSprite);
-    if (i < 0 || !sprites[i].visible) return Box{};
-    const Sprite& s = sprites[i];
-    for (int32_t dy = 0; dy < s.h; ++dy)
-        for (int32_t dx = 0; dx < s.w; ++dx)
-            if (SpritePixel(s, dx, dy) != 0) {
-                b.left = std::min(b.left, s.x + dx);
-                b.right = std::max(b.right, s.x + dx);
-                b.top = std::min(b.top, s.y + dy);
-                b.bottom = std::max(b.bottom, s.y + dy);
-            }
-    return b.right < b.left ? Box{} : b;
-}
-
 class HeroViewDemoTest : public DemoSessionTest {
 protected:
     void SetUp() override {
@@ -121,6 +101,21 @@ protected:
         ChooseOnPanel(s, PANEL_TAKE);
         ClickElement("KLUCZ.BM");
     }
+    // The take cursor's click on the key in view: the hero walks over and
+    // bends for it with the pick-up's own gesture, and then stands.
+    void PickUpTheKeyWithItsGesture(const char* when) {
+        auto bent = std::make_shared<bool>(false);
+        ClickElement("KLUCZ.BM");
+        Add([bent] {
+            *bent = *bent || (heroInsertionRunning && !heroWalking && !idleAnimationRunning);
+            return HasInventoryItem("KLUCZ.BM");
+        });
+        WaitReady();
+        Check([bent, when] {
+            EXPECT_TRUE(*bent) << when << ": no gesture played";
+            ExpectStandingPose(HeroBox(), when);
+        });
+    }
     // A close-up film of a look macro starts: the hero stands still and is
     // drawn as his standing pose shows him (the film over, nothing moved him).
     void LookStartsFilm(std::function<void()> look, const char* film) {
@@ -136,17 +131,6 @@ protected:
         });
         WaitReady();
         Check([shown, film] { ExpectStandingPose(*shown, film); });
-    }
-    // The box shown against the one that the standing pose covers where the
-    // hero stands, drawn as the game draws it.
-    static void ExpectStandingPose(const Box& shown, const char* when) {
-        DrawHeroStanding(heroFacing);
-        const Box standing = HeroBox();
-        ASSERT_LE(standing.left, standing.right);
-        EXPECT_NEAR(shown.left, standing.left, 3) << when;
-        EXPECT_NEAR(shown.right, standing.right, 3) << when;
-        EXPECT_NEAR(shown.top, standing.top, 3) << when;
-        EXPECT_NEAR(shown.bottom, standing.bottom, 3) << when;
     }
 };
 
@@ -205,6 +189,38 @@ TEST_F(HeroViewDemoTest, AfterAPickUpAndAnIdleGestureTheHeroStandsAgain) {
     Add([] { return heroInsertionRunning == 0; });
     Add(Frames(2));
     Add(standsAsStanding("the idle gesture"));
+    Play(std::move(s), 200000);
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
+TEST_F(HeroViewDemoTest, AfterAnIdleGestureThePickUpPlaysItsOwnGesture) {
+    Start();
+    WalkToEdge(false);
+    ChooseOnPanel(s, PANEL_TAKE);
+    // Left alone, the hero plays an idle gesture to its end.
+    Add([] { return idleAnimationRunning != 0 && heroInsertionRunning != 0; });
+    Add([] { return heroInsertionRunning == 0; });
+    Add(Frames(2));
+    // The key right after it.
+    PickUpTheKeyWithItsGesture("the pick-up after an idle gesture");
+    Play(std::move(s), 200000);
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
+TEST_F(HeroViewDemoTest, AfterASlapThePickUpPlaysItsOwnGesture) {
+    config.DialogOnOff = 1;  // the talk lines show their captions
+    Start();
+    // The hit on the barrel: the hero slaps it, and nothing waits for that.
+    ChooseOnPanel(s, PANEL_HIT);
+    ClickElement("BECZKA.BM");
+    Add([] { return heroInsertionRunning != 0; });
+    Add([] { return Saying(130); });
+    WaitReady();
+    Add([] { return heroInsertionRunning == 0; });
+    ChooseOnPanel(s, PANEL_POINTER);
+    WalkToEdge(false);
+    ChooseOnPanel(s, PANEL_TAKE);
+    PickUpTheKeyWithItsGesture("the pick-up after a slap");
     Play(std::move(s), 200000);
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }

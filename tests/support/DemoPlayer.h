@@ -6,6 +6,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -187,6 +189,39 @@ inline session::Step AimTheArrowTipAt(Point p) {
         if ((*polls)++ % 10 == 0 && drawn) MoveMouse(Mouse::x + p->first - tx, Mouse::y + p->second - ty);
         return false;
     };
+}
+
+struct Box {
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+};
+// The back-buffer box of the hero sprite's opaque pixels.
+inline Box HeroBox() {
+    DisplayLockGuard lock;
+    Box b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    const int16_t i = FindSprite(heroSprite);
+    if (i < 0 || !sprites[i].visible) return Box{};
+    const Sprite& s = sprites[i];
+    for (int32_t dy = 0; dy < s.h; ++dy)
+        for (int32_t dx = 0; dx < s.w; ++dx)
+            if (SpritePixel(s, dx, dy) != 0) {
+                b.left = std::min(b.left, s.x + dx);
+                b.right = std::max(b.right, s.x + dx);
+                b.top = std::min(b.top, s.y + dy);
+                b.bottom = std::max(b.bottom, s.y + dy);
+            }
+    return b.right < b.left ? Box{} : b;
+}
+
+// The box shown against the one that the standing pose covers where the
+// hero stands, drawn as the game draws it (which leaves him drawn so).
+inline void ExpectStandingPose(const Box& shown, const char* when) {
+    DrawHeroStanding(heroFacing);
+    const Box standing = HeroBox();
+    ASSERT_LE(standing.left, standing.right);
+    EXPECT_NEAR(shown.left, standing.left, 3) << when;
+    EXPECT_NEAR(shown.right, standing.right, 3) << when;
+    EXPECT_NEAR(shown.top, standing.top, 3) << when;
+    EXPECT_NEAR(shown.bottom, standing.bottom, 3) << when;
 }
 
 // The player's steps, built in the order they are played.
