@@ -3,7 +3,8 @@
 // scroll cursors at both edges of the wide courtyard take the hero into the
 // part of the scene the view moves to; after a pick-up and an idle gesture
 // the hero stands as his standing pose shows him; a pick-up right after an
-// idle gesture or a slap plays its own gesture; a close-up film starts only
+// idle gesture or a slap plays its own gesture; he stands facing the guard
+// while they talk; a close-up film starts only
 // once the hero stands; a load during a pick-up and a new game leave the next
 // pick-up able to end. Every place the player points at is read from the
 // scene as the game loaded it from the demo's files.
@@ -222,6 +223,38 @@ TEST_F(HeroViewDemoTest, AfterASlapThePickUpPlaysItsOwnGesture) {
     ChooseOnPanel(s, PANEL_TAKE);
     PickUpTheKeyWithItsGesture("the pick-up after a slap");
     Play(std::move(s), 200000);
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
+TEST_F(HeroViewDemoTest, TheHeroStandsFacingTheGuardWhileTheyTalk) {
+    config.DialogOnOff = 1;  // the talk lines show their captions
+    Start();
+    // From where the courtyard starts him and from its left end the walk to
+    // the guard ends in other facings; the talk finds him standing each time.
+    for (const bool fromLeft : {false, true}) {
+        if (fromLeft) WalkToEdge(true);
+        p.ClickSprite([] { return PersonSprite("STRAZNIK"); }, "the guard");
+        Add([] { return Saying(101); });
+        Check([] {
+            EXPECT_FALSE(heroWalking);
+            EXPECT_FALSE(heroTurning);
+            EXPECT_EQ(heroFacing, FACING_DIAG_BACK);
+            EXPECT_EQ(heroMirror, -1) << "up and to the left, toward the guard";
+        });
+        Check([] { ExpectStandingPose(HeroBox(), "the guard's greeting"); });
+        // The rest of the talk: a question, his answer.
+        Add([] { return dialogActive && dialogOptionCount > 0; });
+        Add(Frames(2));
+        p.ClickAt(
+            [](int32_t& x, int32_t& y) {
+                x = dialogOptions[dialogOptionCount - 1].x + 8;
+                y = dialogOptions[dialogOptionCount - 1].y + 12;
+                return true;
+            },
+            "the last question");
+        WaitReady();
+    }
+    Play(std::move(s), 300000);
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }
 
