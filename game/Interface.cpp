@@ -234,7 +234,10 @@ void InterfacePanelStep() {
 }
 
 void RunInGameMenu() {
+    // No caption stays over the menu: the strip's, nor the words of a talk
+    // (which goes on to its end after the menu, without them).
     if (captionStripUp) RemoveCaptionStrip();
+    if (captionPicture) HideTalkCaption();
     if (heldItemLayer != NO_SPRITE) HideSprite(heldItemLayer);
     if (itemInUse) AddCursorItemToInventory();
     currentAction = MODE_WALK;
