@@ -94,9 +94,12 @@ void CtrlYStep() {
 // ---- Step 8 ----
 void QuickSaveStep() {
     if (!Pressed(SCAN_F5)) return;
-    // Every press saves; a caption still fading starts again.
-    quickCaptionShown = 1;
-    ShowQuickCaption(quickSavePrefix, 460);
+    // Every press saves; the caption only where no other caption is up (a
+    // name in the strip, a talk caption, or its own still fading).
+    if (!captionStripUp && !captionPicture) {
+        quickCaptionShown = 1;
+        ShowQuickCaption(quickSavePrefix, 460);
+    }
     char name[260];
     MakeSaveFileName(name, sizeof name, quickSavePrefix);
     const std::string path = SaveGameDir() + name;

@@ -1,9 +1,12 @@
 // The hero's own captions in the demo against the keys that bring up other
 // texts, with mouse and keyboard reaching the game as window messages and
-// keyboard events: the in-game menu opened during his words takes them off
-// the screen, and the talk still ends after the menu.
+// keyboard events: a quick save during the hero's words saves without its
+// caption and leaves his words shown; with no caption up it shows its own;
+// the in-game menu opened during his words takes them off the screen, and
+// the talk still ends after the menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "game/GameFlow.h"
 #include "game/Interface.h"
 #include "game/ProgramBindings.h"
+#include "game/Texts.h"
 #include "scene/DialogChoice.h"
 #include "scene/Talk.h"
 #include "script/Runtime.h"
@@ -26,6 +30,7 @@ namespace {
 
 using namespace session;
 using namespace demoplay;
+namespace fs = std::filesystem;
 
 // A shown sprite at the talk captions' depth.
 bool TalkCaptionDrawn() {
@@ -50,6 +55,12 @@ protected:
         if (!IsSkipped()) ResetGui();
         DemoSessionTest::TearDown();
     }
+    int QuickSaves() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(demo_ + "SAVEGAME"))
+            if (e.path().filename().string().rfind(quickSavePrefix, 0) == 0) ++n;
+        return n;
+    }
     // The look at the barrel: the hero's words above him.
     void HeroSpeaksOfTheBarrel() {
         p.Add(Frames(10));
@@ -67,6 +78,29 @@ protected:
 
     Player p;
 };
+
+TEST_F(CaptionsDemoTest, AQuickSaveDuringTheHerosWordsShowsNoCaptionOverThem) {
+    HeroSpeaksOfTheBarrel();
+    p.Check([this] { ASSERT_EQ(QuickSaves(), 0); });
+    p.Add(Tap(SCAN_F5));
+    p.Check([this] {
+        EXPECT_EQ(QuickSaves(), 1) << "the press saved";
+        EXPECT_EQ(quickCaptionShown, 0u);
+        EXPECT_EQ(captionStripUp, 0) << "no quick-save caption while the hero speaks";
+        EXPECT_TRUE(Saying(120)) << "his words stay";
+    });
+    // With no caption up, the next press shows its own.
+    p.WaitReady();
+    p.Add(Tap(SCAN_F5));
+    p.Check([] {
+        EXPECT_EQ(quickCaptionShown, 1u);
+        EXPECT_EQ(captionStripUp, 1);
+        EXPECT_EQ(captionStripY, 460);
+    });
+    p.Add([] { return quickCaptionShown == 0; });
+    Play(std::move(p.steps), 100000);
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
 
 TEST_F(CaptionsDemoTest, TheMenuOpenedDuringTheHerosWordsTakesThemOffTheScreen) {
     HeroSpeaksOfTheBarrel();

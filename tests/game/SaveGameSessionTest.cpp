@@ -123,8 +123,8 @@ TEST_F(SaveGameSessionTest, MainMenuLoadCancelledKeepsTheAutosave) {
 }
 
 // F5 shows the "Quick Save" caption at the bottom of the view while it fades
-// in and out; a second F5 while it still fades saves again and starts the
-// caption anew.
+// in and out; a second F5 while it still fades saves again, and the caption
+// goes on fading as it was: it is not shown over itself.
 TEST_F(SaveGameSessionTest, EveryQuickSaveWritesAndShowsItsCaption) {
     auto captionPixels = [] {
         const uint16_t* view = platform::LastPresentedView();
@@ -138,7 +138,9 @@ TEST_F(SaveGameSessionTest, EveryQuickSaveWritesAndShowsItsCaption) {
     const std::string failure = PlaySession({
         Frames(10),
         Do([&] { EXPECT_EQ(captionPixels(), 0); }),
-        demoplay::Tap(SCAN_F5),
+        demoplay::HoldKey(SCAN_F5),
+        [&] { return QuickSaves() == 1; },
+        demoplay::LetGoKey(SCAN_F5),
         Frames(6),
         Do([&] {
             ASSERT_EQ(QuickSaves(), 1);
@@ -150,12 +152,13 @@ TEST_F(SaveGameSessionTest, EveryQuickSaveWritesAndShowsItsCaption) {
                 if (e.path().filename().string().rfind(quickSavePrefix, 0) == 0) saved = e.path().string();
             fs::remove(saved);
         }),
-        demoplay::Tap(SCAN_F5),
-        Frames(1),
+        demoplay::HoldKey(SCAN_F5),
+        [&] { return QuickSaves() == 1; },  // the second press saved too
         Do([&] {
-            EXPECT_EQ(QuickSaves(), 1) << "the second press saved too";
             EXPECT_EQ(captionStripUp, 1);
+            EXPECT_GT(captionAlpha, 8) << "the caption started anew";
         }),
+        demoplay::LetGoKey(SCAN_F5),
         [] { return quickCaptionShown == 0; },
         Frames(2),
         Do([&] {
