@@ -380,10 +380,12 @@ void EnterScene() {
     if (SceneIs("SC000C.CCG") || SceneIs("SC002.CCG") || (SceneIs("SC005B.CCG") && GetVariable(lastVarIndex) == 0))
         saveAllowed = 0;
     // 10.
-    if (restoreHeroPosition && !noControlScene) RestoreHero();
-    // 11, 12.
+    const bool restored = restoreHeroPosition && !noControlScene;
+    if (restored) RestoreHero();
+    // 11, 12. A hero put back from a save has been drawn where the player
+    // sees him: a save before he moves again keeps that place.
     StartMacroByName("INIT");
-    heroShownInScene = 0;
+    heroShownInScene = restored ? 1 : 0;
     mouseX.store(int32_t(mouseClientX.load()) + viewX.load());
     mouseY.store(int32_t(mouseClientY.load()) + viewY.load());
 }

@@ -4,7 +4,7 @@
 // key used on the door, the parlour, the bottle taken and used on the hero, a
 // quick save, leaving and re-entering the scenes, quick loads from the
 // courtyard and in the parlour (the open door, the taken key and bottle stay
-// so), a quick save right after a load (the copy of the scene's entry), and
+// so), a quick save right after a load (the hero where the load put him), and
 // the quit to the closing scene.
 // Every place the player points at is read from the scene as the game loaded
 // it from the demo's files: sprites, areas, walk triangles and GUI items.
@@ -233,19 +233,22 @@ TEST_F(PlayThroughDemoTest, FromANewGameToTheClosingScene) {
     p.WaitReady();
     p.Check([saved] { ExpectTheSavedParlour(*saved); });
 
-    // A quick save right after the load, before the hero has moved in this
-    // scene entry, is the copy of the entry's snapshot, so the next load puts
-    // the hero where the parlour's entry does; the world is the loaded one.
-    auto copied = std::make_shared<SaveGameRecord>();
+    // A quick save right after the load, before the hero has moved again,
+    // keeps him where the load put him and the player sees him, so after a
+    // walk the next load brings him back there, not to the parlour's entry.
+    auto again = std::make_shared<SaveGameRecord>();
     p.Add(Tap(SCAN_F5));
     p.Add([] { return quickCaptionShown != 0; });
-    p.Check([this, copied] {
-        ASSERT_NO_FATAL_FAILURE(ReadQuickSave(*copied));
-        EXPECT_EQ(copied->heroPositionValid, 0);
-        EXPECT_EQ(SavedVariable(*copied, "BUTELKA"), 1);
+    p.Check([this, saved, again] {
+        ASSERT_NO_FATAL_FAILURE(ReadQuickSave(*again));
+        EXPECT_EQ(again->heroPositionValid, 1) << "a full save, not the copy of the scene's entry";
+        EXPECT_EQ(again->heroX, saved->heroX);
+        EXPECT_EQ(again->heroY, saved->heroY);
+        EXPECT_EQ(SavedVariable(*again, "BUTELKA"), 1);
     });
+    p.WalkTo([](int32_t& x, int32_t& y) { return y = 400, FloorPoint(true, 60, 400, x); }, "the floor");
     p.Add(Tap(SCAN_F6));
-    p.Add([] { return InScene("SC003.CCG") && heroX == 320.0f && heroY == 456.0f; });
+    p.Add([saved] { return InScene("SC003.CCG") && heroX == saved->heroX && heroY == saved->heroY; });
     p.Add(Frames(5));
     p.WaitReady();
     p.Check([] {
