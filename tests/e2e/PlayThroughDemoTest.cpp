@@ -1,7 +1,8 @@
 // The demo's story played from a new game to the closing scene by a player
 // whose mouse and keyboard reach the game as window messages and keyboard
-// events: the guard's greeting and one answer, the key from the cobbles, the
-// key used on the door, the parlour, the bottle taken and used on the hero, a
+// events: the guard's greeting and one answer, the key from the cobbles
+// (taken right after an idle gesture, the hero left standing), the key used
+// on the door, the parlour, the bottle taken and used on the hero, a
 // quick save, leaving and re-entering the scenes, quick loads from the
 // courtyard and in the parlour (the open door, the taken key and bottle stay
 // so), a quick save right after a load (the hero where the load put him), and
@@ -20,11 +21,13 @@
 #include "engine/Settings.h"
 #include "engine/Shell.h"
 #include "game/GameFlow.h"
+#include "game/HeroPass.h"
 #include "game/Interface.h"
 #include "game/Inventory.h"
 #include "game/ProgramBindings.h"
 #include "game/SaveGame.h"
 #include "game/Texts.h"
+#include "scene/FilmPlayer.h"
 #include "scene/Talk.h"
 #include "script/Variables.h"
 #include "support/DemoPlay.h"
@@ -159,9 +162,31 @@ TEST_F(PlayThroughDemoTest, FromANewGameToTheClosingScene) {
     p.WaitReady();
     p.Check([] { EXPECT_EQ(GetVariableByName("PODPOWIEDZ"), 1); });
 
-    // The key from the cobbles, used on the door; through the door with the
-    // exit cursor.
-    p.OpenTheCourtyardDoor();
+    // The key from the cobbles, taken right after an idle gesture: the
+    // pick-up plays its own gesture and leaves the hero standing. Then the
+    // key used on the door; through the door with the exit cursor.
+    p.Check([] { ASSERT_NE(SpriteById(ElementSprite("KLUCZ.BM")), nullptr); });
+    p.ScrollToShow(660, 740);
+    ChooseOnPanel(p.steps, PANEL_TAKE);
+    p.Add([] { return idleAnimationRunning != 0 && heroInsertionRunning != 0; });
+    p.Add([] { return heroInsertionRunning == 0; });
+    auto bent = std::make_shared<bool>(false);
+    p.Add([bent] {
+        *bent = *bent || (heroInsertionRunning && !idleAnimationRunning);
+        return true;
+    });
+    p.ClickSprite([] { return ElementSprite("KLUCZ.BM"); }, "the key");
+    p.Add([bent] {
+        *bent = *bent || (heroInsertionRunning && !idleAnimationRunning);
+        return HasInventoryItem("KLUCZ.BM");
+    });
+    p.WaitReady();
+    p.Check([bent] {
+        EXPECT_TRUE(*bent) << "the pick-up played its gesture";
+        EXPECT_FALSE(ElementShown("KLUCZ.BM"));
+        ExpectStandingPose(HeroBox(), "the key taken after an idle gesture");
+    });
+    p.UseTheKeyOnTheDoor();
     p.LeaveBy("TO_IN", "SC003.CCG");
 
     // The parlour: the bottle taken from the table.

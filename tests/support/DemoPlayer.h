@@ -378,10 +378,18 @@ struct Player {
         Check([] { ASSERT_NE(SpriteById(ElementSprite("KLUCZ.BM")), nullptr); });
         ScrollToShow(660, 740);
         ChooseOnPanel(steps, PANEL_TAKE);
+        TakeTheKeyFromTheCobbles();
+        UseTheKeyOnTheDoor();
+    }
+    // The take cursor's click on the key, which the view shows.
+    void TakeTheKeyFromTheCobbles() {
         ClickSprite([] { return ElementSprite("KLUCZ.BM"); }, "the key");
         Add([] { return HasInventoryItem("KLUCZ.BM"); });
         WaitReady();
         Check([] { EXPECT_FALSE(ElementShown("KLUCZ.BM")); });
+    }
+    // The key from the inventory on the door, with the walk cursor back.
+    void UseTheKeyOnTheDoor() {
         ChooseOnPanel(steps, PANEL_POINTER);
         ScrollToShow(100, 220);
         TakeFromInventory("KLUCZ.BM");
