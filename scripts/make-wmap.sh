@@ -11,6 +11,7 @@ tmp="$out.tmp"
 
 text=$(objdump -h "$prog" | awk '$2 == ".text" { print $4; exit }')
 [ -n "$text" ] || { echo "make-wmap: no .text in $prog" >&2; exit 1; }
+size=$(objdump -h "$prog" | awk '$2 == ".text" { print $3; exit }')
 
 {
     printf ' %s\n\n Start         Length     Name                   Class\n' "$name"
@@ -22,14 +23,15 @@ text=$(objdump -h "$prog" | awk '$2 == ".text" { print $4; exit }')
         n { printf " %04X:00000000 %08sH %-23s %s\n", n, toupper(substr($3, length($3) - 7)), $2, cls; n = 0 }'
     printf '\n  Address         Publics by Value              Rva+Base       Lib:Object\n\n'
     # Functions only, at most 5000 (the reader refuses longer tables): the
-    # library's own functions go first when there are too many.
-    nm -n -C --defined-only "$prog" | awk -v text="$text" -v obj="$name" '
+    # library's own functions go first when there are too many. A weak symbol
+    # may mark data (data_start): only what lies in .text is code.
+    nm -n -C --defined-only "$prog" | awk -v text="$text" -v size="$size" -v obj="$name" '
         function hex(s,   i, v, c) { v = 0; s = tolower(s)
             for (i = 1; i <= length(s); i++) { c = index("0123456789abcdef", substr(s, i, 1)); v = v * 16 + c - 1 }
             return v }
-        BEGIN { base = hex(text) }
+        BEGIN { base = hex(text); end = base + hex(size) }
         $2 ~ /^[TtWw]$/ {
-            a = hex($1); if (a < base) next
+            a = hex($1); if (a < base || a >= end) next
             line = $0; sub(/^[^ ]+ [^ ]+ /, "", line)
             # A clone (a cold part, a specialised copy) is named after its
             # function, but never takes the plain name: that one marks where

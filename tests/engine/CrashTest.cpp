@@ -183,6 +183,40 @@ TEST(BuiltMap, TheGameMapLeadsToTheGameFunctions) {
 
 // Faults in a child process, reported through the installed handler.
 volatile int dividend = 1, divisor = 0, quotient = 0;
+
+// Every public of a built map lies inside the code section its table gives,
+// so a fault outside the program's code (the C library, SDL) is never put
+// down to a data symbol such as data_start.
+TEST(BuiltMap, HoldsOnlyCodeSymbols) {
+    for (const std::string& map : {BUILT_MAP, BUILT_MAP_WITHOUT_LINES, GAME_MAP}) {
+        SCOPED_TRACE(map);
+        std::istringstream in(ReadAll(map));
+        std::string line;
+        uint64_t codeLength = 0;
+        bool inPublics = false;
+        int publics = 0;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string at, second, third;
+            words >> at >> second >> third;
+            if (!inPublics && at == "0001:00000000" && third == ".text") codeLength = std::stoull(second, nullptr, 16);
+            if (at == "Address") inPublics = true;
+            else if (at == "entry") break;
+            else if (inPublics && at.rfind("0001:", 0) == 0) {
+                ++publics;
+                EXPECT_LT(std::stoull(at.substr(5), nullptr, 16), codeLength) << line;
+            }
+        }
+        EXPECT_GT(codeLength, 0u);
+        EXPECT_GT(publics, 100);
+        if (map == GAME_MAP) continue;  // not this program's layout
+        IoRecorder io;
+        const uint64_t data = uint64_t(reinterpret_cast<uintptr_t>(&dividend));
+        EXPECT_EQ(LookupMapLocationIn(map.c_str(), data, uint64_t(reinterpret_cast<uintptr_t>(&InstallCrashHandler)))
+                      .find("data_start"),
+                  std::string::npos);
+    }
+}
 __attribute__((no_sanitize("undefined"), noinline)) void Divide() { quotient = dividend / divisor; }
 // Through a pointer the optimiser cannot see is null: a store to a literal
 // null is dropped in a release build, with the call to it.
