@@ -114,13 +114,14 @@ bool WriteFileDurably(const std::string& path, const void* data, size_t n, unsig
         ::unlink(temp.c_str());
         return false;
     }
-    // The rename itself is only durable once the folder is on disk.
+    // The rename itself is only durable once the folder is on disk; when
+    // that fails, the new file is still the one in place.
     const std::string folder = FolderOf(path);
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return false;
-    const bool synced = Sync(dfd, folder);
+    if (dfd < 0) return true;
+    Sync(dfd, folder);
     ::close(dfd);
-    return synced;
+    return true;
 }
 
 }  // namespace platform

@@ -31,7 +31,10 @@ bool IsRegularFile(const std::string& path);
 // leaves either the old file or the whole new one: the bytes go to a
 // temporary file next to it (created with mode, links not followed), which is
 // synced, renamed over path, and then the folder is synced. False, with
-// path untouched, when any step fails.
+// path untouched, when a step up to the rename fails. True once path holds
+// the new bytes, also when the folder cannot be synced after the rename:
+// the new file is in place, only its rename is then left to the system to
+// put on the disk.
 bool WriteFileDurably(const std::string& path, const void* data, size_t n, unsigned mode = 0644);
 // Test hook: called with each path WriteFileDurably synced (the temporary
 // file, then the folder).

@@ -1,6 +1,8 @@
 #include "game/SaveGame.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -258,6 +260,30 @@ TEST_F(SaveGameFixture, SavesAreSyncedBeforeAndAfterTheRename) {
     EXPECT_EQ(fs::path(syncedPaths[1]), saves);
     EXPECT_EQ(ReadFile(saves / "slot.sav").size(), 1135u);
     EXPECT_EQ(std::distance(fs::directory_iterator(saves), fs::directory_iterator{}), 1);  // no temporary left
+}
+
+// A save folder that cannot be opened to be synced after the rename (one the
+// player may write but not list): the new save is in place, and the player
+// is told nothing went wrong. Run in a child without the superuser's rights
+// over files, so that the folder's mode holds.
+TEST_F(SaveGameFixture, ASaveInPlaceIsNoWriteErrorWhenItsFolderCannotBeSynced) {
+    WriteFile(saves / "slot.sav", {1, 2, 3});
+    ASSERT_EQ(::chmod((saves / "slot.sav").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(saves.c_str(), 0333), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        GuiUser user;
+        WriteSaveGame(Path("slot.sav").c_str(), 0);
+        ::_exit(user.idleCalls == 0 ? 0 : 1);  // a box polls
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::chmod(saves.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "no user to drop to";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write error box was shown";
+    EXPECT_EQ(ReadFile(saves / "slot.sav").size(), 1135u);
 }
 
 TEST_F(SaveGameFixture, HostileFilesAreRefusedWithNothingChanged) {
