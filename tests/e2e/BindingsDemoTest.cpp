@@ -1,10 +1,11 @@
 // The demo game runs headless with the program's own bindings (BindProgram,
 // as main calls it): WAITWHILEEFFECT waits for the scene sound, an unknown
 // command is reported on screen and waits for a key, the about panel closes
-// by a click on its Ok button, and both option panels of the game menu store
-// what the player changed.
+// by a click on its Ok button and scrolls every credits line whole, and both
+// option panels of the game menu store what the player changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -12,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/Files.h"
 #include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/Screen.h"
 #include "engine/Settings.h"
 #include "engine/Shell.h"
+#include "engine/Text.h"
 #include "engine/Timers.h"
 #include "game/GameFlow.h"
 #include "game/Menus.h"
@@ -175,6 +178,95 @@ TEST_F(BindingsDemoTest, TheAboutPanelClosesByAClickOnOk) {
                {Frames(3)}}),
          200000);
     EXPECT_EQ(menuPointerOn, 0);
+}
+
+// One line of the credits as it looks drawn alone: the strip rows from the
+// first to the last it colours (none for an empty line).
+struct CreditsLine {
+    std::string text;
+    std::vector<uint16_t> rows;
+    size_t firstLit = 0;  // the first coloured pixel in rows
+};
+
+// The credits of the game's resource archive, line by line, each drawn
+// alone by the game's own line drawing.
+std::vector<CreditsLine> CreditsOfTheGame() {
+    std::vector<CreditsLine> lines;
+    if (LoadTextMember(resourcePak, "TEKST.COD", true) <= 0) return lines;
+    const std::string text(textBuffer, size_t(textLen));
+    for (size_t i = 0; i < text.size();) {
+        size_t j = i;
+        while (j < text.size() && uint8_t(text[j]) > 13) ++j;
+        if (j > i) lines.push_back({text.substr(i, j - i)});
+        i = j + 1;
+    }
+    uint16_t* strip = CreditsStripPixels();
+    const size_t w = CREDITS_WIDTH;
+    for (CreditsLine& l : lines) {
+        std::fill(strip, strip + w * CREDITS_BUFFER_ROWS, uint16_t(0));
+        SetCreditsText(l.text.data(), l.text.size());
+        DrawCreditsLine(0);
+        int first = -1, last = -1;
+        for (int r = 0; r < CREDITS_BUFFER_ROWS; ++r)
+            if (std::any_of(strip + r * w, strip + (r + 1) * w, [](uint16_t p) { return p != 0; })) {
+                if (first < 0) first = r;
+                last = r;
+            }
+        if (first < 0) continue;
+        l.rows.assign(strip + size_t(first) * w, strip + size_t(last + 1) * w);
+        l.firstLit = size_t(std::find_if(l.rows.begin(), l.rows.end(), [](uint16_t p) { return p != 0; }) -
+                            l.rows.begin());
+    }
+    return lines;
+}
+
+// The line shows whole in the strip above the rows the bottom fade rewrites
+// (153 on) and below top (the rows the top fade darkens once it scrolls).
+bool ShownWhole(const CreditsLine& l, size_t top) {
+    if (l.rows.empty()) return true;
+    const uint16_t* strip = CreditsStripPixels();
+    const size_t w = CREDITS_WIDTH, height = l.rows.size() / w;
+    for (size_t y = top; y + height <= 153; ++y) {
+        const uint16_t* at = strip + y * w;
+        if (at[l.firstLit] == l.rows[l.firstLit] &&
+            std::equal(l.rows.begin(), l.rows.end(), at))
+            return true;
+    }
+    return false;
+}
+
+// The about panel's credits scroll, as its worker runs them: every line of
+// the text passes through the strip whole, the first eight that the panel
+// draws at its opening as well as those scrolled in below them.
+TEST_F(BindingsDemoTest, TheAboutPanelScrollsEveryCreditsLineWhole) {
+    std::vector<CreditsLine> lines;
+    std::vector<bool> seen;
+    bool scrolled = false;
+    Play(Join({{Frames(10), Do([&] {
+                    lines = CreditsOfTheGame();
+                    ASSERT_GT(lines.size(), 8u) << "more lines than the panel draws at its opening";
+                    seen.assign(lines.size(), false);
+                }),
+                Do([] { menuAfterFilm = 1; })},
+               ClickItem("About"),
+               {[] { return menuPointerOn == 1 && timerSlotHandle[TIMER_SLOT_CREDITS].load() != TIMER_SLOT_FREE; },
+                // The worker runs every 2 ms; its body once per game-clock
+                // tick (one message poll). Until the text's last line has
+                // shown whole for the first time, before any line repeats.
+                [&] {
+                    for (size_t k = 0; k < lines.size(); ++k)
+                        if (!seen[k]) seen[k] = ShownWhole(lines[k], scrolled ? 6 : 0);
+                    const TimerFunction scroll = timerSlotFunction[TIMER_SLOT_CREDITS].load();
+                    for (int i = 0; i < 3 && scroll; ++i) scroll();
+                    scrolled = true;
+                    return seen.back();
+                }},
+               ClickItem("AboutOk"),
+               {[] { return menuPointerOn == 0; }},
+               ClickItem("Resume"),
+               {Frames(3)}}),
+         200000);
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_TRUE(seen[k]) << "line " << k << " \"" << lines[k].text << "\"";
 }
 
 TEST_F(BindingsDemoTest, BothOptionPanelsStoreWhatThePlayerChanged) {
