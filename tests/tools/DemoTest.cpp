@@ -298,17 +298,22 @@ TEST_F(DemoTest, RebuildKeepsTheDirectoryAGameRunsIn) {
     EXPECT_EQ(ReadText(tmp_ / "NoltBelvari"), "the program") << "the link's target is left alone";
 }
 
-// The about box speaks the language of the build: its subtitle picture and
-// its credits (the German data is the one the build made).
-TEST_F(DemoTest, AboutBoxFollowsTheLanguage) {
+// The about box and the main menu's logos speak the language of the build:
+// the subtitle picture, the credits and the logos' lines (the German data is
+// the one the build made). The credits do not repeat the game's name and
+// subtitle, which the about box shows above them.
+TEST_F(DemoTest, AboutBoxAndLogosFollowTheLanguage) {
     const std::string source = (fs::path(NOLT_SOURCE_DIR) / "demo").string();
     struct Language {
         char code;
-        const char* thanks;  // the credits' last heading, Mazovia
+        const char* thanks;    // the credits' last heading, Mazovia
+        const char* subtitle;  // part of the subtitle, ASCII
     };
-    const Language languages[] = {{'D', "Danke f\x81rs Spielen!"}, {'E', "Thank you for playing!"},
-                                  {'P', "Dzi\x91kujemy za gr\x91!"}};
-    std::vector<std::vector<uint8_t>> subtitles;
+    const Language languages[] = {{'D', "Danke f\x81rs Spielen!", "ein kleines Demo-Abenteuer"},
+                                  {'E', "Thank you for playing!", "a small demo adventure"},
+                                  {'P', "Dzi\x91kujemy za gr\x91!", "przygoda demonstracyjna"}};
+    const char* pictures[] = {"COPBM.BM", "LOGORV.BM", "LOGO.BM", "LOGOQX.BM"};
+    std::vector<std::vector<std::vector<uint8_t>>> shown;  // by language, then picture
     for (const Language& l : languages) {
         SCOPED_TRACE(l.code);
         fs::path dir = DEMO_DIR;
@@ -320,20 +325,31 @@ TEST_F(DemoTest, AboutBoxFollowsTheLanguage) {
             ASSERT_EQ(r.code, 0) << r.err;
         }
         ResetFiles();
-        const int32_t slot = OpenPak((dir / "RESOURCE" / "RESOURCE.PAK").c_str(), nullptr);
-        ASSERT_GE(slot, 0);
-        std::vector<uint8_t> credits, subtitle;
-        ASSERT_TRUE(demo::ReadMember(slot, "TEKST.COD", credits));
-        ASSERT_TRUE(demo::ReadMember(slot, "COPBM.BM", subtitle));
+        const int32_t resource = OpenPak((dir / "RESOURCE" / "RESOURCE.PAK").c_str(), nullptr);
+        const int32_t menu = OpenPak((dir / "MENU.PAK").c_str(), nullptr);
+        ASSERT_GE(resource, 0);
+        ASSERT_GE(menu, 0);
+        std::vector<uint8_t> credits;
+        ASSERT_TRUE(demo::ReadMember(resource, "TEKST.COD", credits));
+        shown.emplace_back();
+        for (const char* p : pictures) {
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(demo::ReadMember(p[0] == 'C' ? resource : menu, p, bytes)) << p;
+            shown.back().push_back(bytes);
+        }
         CloseAllPaks();
         DescrambleText(reinterpret_cast<char*>(credits.data()), int32_t(credits.size()));
         const std::string text(credits.begin(), credits.end());
         EXPECT_NE(text.find(std::string("=  ") + l.thanks), std::string::npos) << text;
-        subtitles.push_back(subtitle);
+        EXPECT_EQ(text.find("Nolt Belvari"), std::string::npos) << text;
+        EXPECT_EQ(text.find(l.subtitle), std::string::npos) << text;
     }
-    EXPECT_NE(subtitles[0], subtitles[1]);
-    EXPECT_NE(subtitles[0], subtitles[2]);
-    EXPECT_NE(subtitles[1], subtitles[2]);
+    ASSERT_EQ(shown.size(), 3u);
+    for (size_t p = 0; p < std::size(pictures); ++p) {
+        EXPECT_NE(shown[0][p], shown[1][p]) << pictures[p] << ": German and English";
+        EXPECT_NE(shown[0][p], shown[2][p]) << pictures[p] << ": German and Polish";
+        EXPECT_NE(shown[1][p], shown[2][p]) << pictures[p] << ": English and Polish";
+    }
 }
 
 // A macro naming a person the scene lacks compiles with a warning; the

@@ -9,6 +9,7 @@
 
 #include "tools/demo/Build.h"
 #include "tools/demo/Canvas.h"
+#include "tools/demo/Lines.h"
 #include "tools/lib/Picture.h"
 
 namespace demo {
@@ -117,6 +118,7 @@ std::vector<uint8_t> Logo(const char* line1, const char* line2, Rgb tint, const 
 
 void AddMenu(DataSet& data, const Options& options) {
     Archive& m = data.menu;
+    const char lang = options.language;
     {
         Canvas c(640, 480, true);
         c.Gradient(0, 0, 640, 480, Hex(0x0C1230), Hex(0x3A2A5A));
@@ -162,14 +164,18 @@ void AddMenu(DataSet& data, const Options& options) {
         Canvas c(210, 80, true);
         c.RoundRect(0, 0, 210, 80, 12, INK);
         c.RoundRect(3, 3, 204, 74, 10, Hex(0x2A3A6A));
-        const char lang = options.language;
         Title(c, lang == 'D' ? "Laden..." : lang == 'P' ? "Wczytywanie..." : "Loading...", 105, 50, 24,
               Hex(0xF6EBD0));
         m.Add("LADEN.BM", ToBm(c, "LADEN.BM"));
     }
-    m.Add("LOGORV.BM", Logo("nbdemo", "pictures made of code", Hex(0x3A6AB0), "LOGORV.BM"));
-    m.Add("LOGO.BM", Logo("espeak-ng", "voices", Hex(0x3AA06A), "LOGO.BM"));
-    m.Add("LOGOQX.BM", Logo("Nolt Belvari", "a small demo adventure", Hex(0xB08A48), "LOGOQX.BM"));
+    // The logos' second lines in the build's language; the game's own one is
+    // the about box's subtitle.
+    auto pick = [lang](const char* d, const char* e, const char* p) { return lang == 'D' ? d : lang == 'P' ? p : e; };
+    const std::string subtitle = ReadLines(options, "global/ABOUT.lines").Find("SUBTITLE").Utf8(lang);
+    m.Add("LOGORV.BM", Logo("nbdemo", pick("Bilder aus Programmcode", "pictures made of code", "obrazy z kodu programu"),
+                            Hex(0x3A6AB0), "LOGORV.BM"));
+    m.Add("LOGO.BM", Logo("espeak-ng", pick("Stimmen", "voices", "głosy"), Hex(0x3AA06A), "LOGO.BM"));
+    m.Add("LOGOQX.BM", Logo("Nolt Belvari", subtitle.c_str(), Hex(0xB08A48), "LOGOQX.BM"));
 }
 
 }  // namespace demo
