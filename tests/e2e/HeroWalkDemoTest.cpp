@@ -1,9 +1,10 @@
 // The demo game runs headless with scripted mouse messages: a click with the
 // walk cursor on the courtyard's floor makes the hero walk there over the
-// walk triangles, and a walk toward the right edge of the wide courtyard
-// scrolls the view after the hero.
+// walk triangles, a walk toward the right edge of the wide courtyard
+// scrolls the view after the hero, and a walk past the guard goes around him.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "scene/Hero.h"
 #include "scene/HotSpots.h"
 #include "scene/Path.h"
+#include "scene/Persons.h"
 #include "scene/Scene.h"
 #include "support/DemoPlay.h"
 #include "support/IoRecorder.h"
@@ -94,6 +96,58 @@ TEST_F(HeroWalkDemoTest, ClickOnTheFloorWalksTheHeroThereAndTheViewFollows) {
             EXPECT_EQ(viewX.load(), int32_t(sceneScrollX.load()));
         }),
     });
+    EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
+// From the right of the guard to his left, at the height of his feet: the
+// hero goes around the place where the guard stands, never through it.
+TEST_F(HeroWalkDemoTest, AWalkPastTheGuardGoesAroundHim) {
+    int32_t guardX = 0, guardY = 0, targetX = 0, targetY = 0;
+    int through = 0;
+    float nearest = 1e9f;
+    Play({
+        Frames(10),
+        MoveTo(300, 300),
+        Frames(3),
+        Do([&] {
+            ASSERT_STREQ(sceneScriptName, "SC001.CCG");
+            ASSERT_EQ(currentAction, 0) << "the walk cursor";
+            int16_t guard = -1;
+            for (int16_t p = 0; p < personCount; ++p)
+                if (std::string(personNames[p]) == "STRAZNIK") guard = p;
+            ASSERT_GE(guard, 0);
+            guardX = int32_t(personX[guard]);
+            guardY = int32_t(personY[guard]);
+            targetX = guardX + 80;
+            targetY = guardY;
+            ASSERT_NE(FindWalkTriangle(targetX, targetY, 0), 0);
+        }),
+        AimAt(&targetX, &targetY),
+        Click(),
+        [] { return !heroWalking && !heroTurning; },
+        Do([&] {
+            ASSERT_EQ(heroX, float(targetX));
+            ASSERT_EQ(heroY, float(targetY));
+            targetX = guardX - 70;
+            targetY = guardY - 2;
+            ASSERT_NE(FindWalkTriangle(targetX, targetY, 0), 0);
+        }),
+        AimAt(&targetX, &targetY),
+        Click(Button::Left, 8, 0),
+        Do([] { ASSERT_TRUE(heroWalking || heroTurning) << "the click started a walk"; }),
+        // Every poll of the walk: the hero's feet stay off the guard's.
+        [&] {
+            const float dx = std::fabs(heroX - float(guardX)), dy = std::fabs(heroY - float(guardY));
+            if (dx < 16 && dy < 5) ++through;
+            nearest = std::min(nearest, std::hypot(dx, dy));
+            return !heroWalking && !heroTurning;
+        },
+        Do([&] {
+            EXPECT_EQ(heroX, float(targetX));
+            EXPECT_EQ(heroY, float(targetY));
+        }),
+    });
+    EXPECT_EQ(through, 0) << "polls with the hero's feet on the guard's; nearest " << nearest;
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }
 

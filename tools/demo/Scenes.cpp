@@ -281,6 +281,13 @@ void PaintCourtyard(SceneBuild& s) {
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         s.pak.Add("KLUCZ.BM", ToBm(c, "KLUCZ.BM"));
     }
+    {
+        // Where the guard stands: an element that is never drawn, there for
+        // the obstacle quad that walks go around.
+        Canvas c(8, 4, false);
+        c.Rect(0, 0, 8, 4, Hex(0x2A1A10));
+        s.pak.Add("POSTOJ.PBM", ToPbm(c, "POSTOJ.PBM"));
+    }
     // The notice on the door, a film of two frames: the note flutters.
     for (int f = 1; f <= 2; ++f) {
         Canvas c(220, 140, false);
