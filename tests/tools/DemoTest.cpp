@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Crash.h"
 #include "engine/Text.h"
 #include "tools/demo/Check.h"
 #include "tools/lib/Pak.h"
@@ -85,6 +86,22 @@ TEST_F(DemoTest, BuiltDirectoryHoldsTheSessionMembersAndScenesLoad) {
         EXPECT_TRUE(fs::exists(DEMO_DIR / p)) << p;
     EXPECT_TRUE(fs::is_symlink(DEMO_DIR / "NoltBelvari"));
     EXPECT_EQ(fs::read_symlink(DEMO_DIR / "NoltBelvari"), fs::path("../NoltBelvari"));
+}
+
+// The game plays in the data directory, and its crash handler reads the map
+// there: the link leads to the map the build writes next to the program.
+TEST_F(DemoTest, TheGameFindsItsCrashMapInTheDataDirectory) {
+    ASSERT_TRUE(fs::is_symlink(DEMO_DIR / CRASH_MAP_NAME));
+    EXPECT_EQ(fs::read_symlink(DEMO_DIR / CRASH_MAP_NAME), fs::path("..") / CRASH_MAP_NAME);
+    ASSERT_TRUE(fs::exists(DEMO_DIR / CRASH_MAP_NAME)) << "the game's build writes the map";
+    ResetFiles();
+    InstallIoErrorHandler([](int32_t, const char*) -> uint8_t { return 0; });
+    const fs::path before = fs::current_path();
+    fs::current_path(DEMO_DIR);
+    const uint64_t anchor = 0x7F1234560000ull;  // wherever the game was loaded
+    const std::string where = LookupMapLocationIn(CRASH_MAP_NAME, anchor + 1, anchor);
+    fs::current_path(before);
+    EXPECT_NE(where.find("In Function:   InstallCrashHandler,  Line: "), std::string::npos) << where;
 }
 
 // Every member of every archive reads as its extension says (the required

@@ -1,9 +1,10 @@
 // nbdemo: builds the demo data set.
 //   nbdemo --source DIR --out DIR [--lang D|E|P] [--program PATH] [--no-speech]
 // DIR/RESOURCE/RESOURCE.PAK, DIR/GLOBAL.PAK, DIR/ACTION/SCnnn.PHK,
-// DIR/DATA/SCnnn.PH2, DIR/MUSIC/*.PMS, DIR/MOVIES, DIR/SAVEGAME and a link
-// DIR/NoltBelvari to the game program. The archives are checked with the
-// game's own readers before they replace those of an earlier build.
+// DIR/DATA/SCnnn.PH2, DIR/MUSIC/*.PMS, DIR/MOVIES, DIR/SAVEGAME, a link
+// DIR/NoltBelvari to the game program and a link DIR/wmap.map to the crash
+// map the build writes next to it. The archives are checked with the game's
+// own readers before they replace those of an earlier build.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
@@ -68,7 +69,12 @@ void WriteAll(const DataSet& data, const fs::path& out, const std::string& progr
     for (const auto& [name, bytes] : data.music)
         if (!nbtools::WriteFileBytes((out / "MUSIC" / name).string(), bytes))
             throw std::runtime_error("cannot write music " + name);
-    if (!program.empty()) fs::create_symlink(program, out / "NoltBelvari");
+    if (program.empty()) return;
+    fs::create_symlink(program, out / "NoltBelvari");
+    // The crash handler reads its map in the game's working directory; the
+    // build writes it next to the program.
+    const fs::path folder = fs::path(program).parent_path();
+    if (!folder.empty()) fs::create_symlink(folder / "wmap.map", out / "wmap.map");
 }
 
 // The files below root (links not followed), relative to it.
