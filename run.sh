@@ -6,10 +6,6 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh || true
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
-if [ ! -x build/NoltBelvari ] || [ ! -d build/demo ]; then
-    echo "Everything is built, but the game program cannot be started yet: it does not exist in this version."
-    exit 0
-fi
 if [ -x build/tools/nbdata ] && build/tools/nbdata settings --help >/dev/null 2>&1; then
     build/tools/nbdata settings install "$(pwd)/build/demo"
 fi
