@@ -24,8 +24,9 @@ void BindSet(const Picture* (&to)[M], const FixedSlot<N> (&from)[M]) {
 
 }  // namespace
 
+// Field by field: the other modules bind their own flags in the same table.
 void BindHotSpotsToGame() {
-    InterfaceFlags f{};
+    InterfaceFlags& f = interfaceFlags;
     f.clickArmed = &clickArmed;
     f.pointerActive = &pointerActive;
     f.talkActive = &talkActive;
@@ -34,7 +35,6 @@ void BindHotSpotsToGame() {
     f.heldItemSprite = &heldItemLayer;
     f.remark = [](int16_t i) -> const char* { return i >= 0 && i < DEFAULT_REMARKS ? defaultRemarks[i] : ""; };
     f.remarkWidth = [](int16_t i) -> int16_t { return i >= 0 && i < DEFAULT_REMARKS ? defaultRemarkWidth[i] : 0; };
-    interfaceFlags = f;
 
     CursorFrameSets s{};
     BindSet(s.walk, pointerFrames);

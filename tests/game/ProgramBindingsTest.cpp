@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Display.h"
@@ -19,6 +21,7 @@
 #include "engine/Shell.h"
 #include "engine/Timers.h"
 #include "game/GameFlow.h"
+#include "game/HotSpotBinding.h"
 #include "game/ProgramBindings.h"
 #include "game/StoryCommands.h"
 #include "scene/DialogChoice.h"
@@ -159,6 +162,28 @@ TEST(ProgramBindings, EveryBindingPointOfTheModulesIsBound) {
             EXPECT_FALSE(point.set) << name << " should stay empty";
         }
     }
+}
+
+// Each module binds its own interface flags into the one table the hot spots
+// and the cursor read, and leaves the others' as they are: a flag bound
+// before the session's bindings survives them, and binding the hot spots
+// again changes nothing the other modules bound.
+TEST(ProgramBindings, EachModuleBindsItsOwnInterfaceFlagsAndKeepsTheOthers) {
+    static_assert(std::has_unique_object_representations_v<InterfaceFlags>);
+    BindProgram();
+    RegisterGameCommands();
+    interfaceFlags = {};
+    const uint8_t stripOpen = 0;
+    interfaceFlags.inventoryStripOpen = &stripOpen;
+    BindSessionModules();
+    EXPECT_EQ(interfaceFlags.inventoryStripOpen, &stripOpen);
+    EXPECT_NE(interfaceFlags.aboutBoxOpen, nullptr);
+    const InterfaceFlags bound = interfaceFlags;
+    BindHotSpotsToGame();
+    EXPECT_EQ(std::memcmp(&bound, &interfaceFlags, sizeof bound), 0) << "a binding was lost or changed";
+    EXPECT_EQ(interfaceFlags.sayRemark, bound.sayRemark);
+    EXPECT_EQ(interfaceFlags.gameMenuOpen, bound.gameMenuOpen);
+    interfaceFlags.inventoryStripOpen = nullptr;
 }
 
 // The sound layer's boxes come from its refill thread with a channel lock
