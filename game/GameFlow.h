@@ -102,8 +102,8 @@ constexpr uint8_t SCAN_F6 = 64;
 constexpr uint8_t SCAN_F10 = 68;
 constexpr uint8_t SCAN_ALT = 250;
 
-// The keyboard as the frame loop reads it; the input layer binds these. An
-// empty entry reads as no key.
+// The keyboard as the frame loop reads it; the program's bindings connect
+// these to the input layer. An empty entry reads as no key.
 struct FrameKeyboard {
     bool (*keyPressedOnce)(uint8_t scan);
     bool (*isKeyDown)(uint8_t scan);

@@ -28,7 +28,7 @@ struct InventoryIcon {
 extern uint8_t inventoryUsed[INVENTORY_SLOTS];
 extern char inventoryNames[INVENTORY_SLOTS][INVENTORY_NAME_SIZE];
 extern InventoryIcon inventoryIcons[INVENTORY_SLOTS];
-extern int16_t inventorySlot;  // the slot chosen by the latest add (-1 when it found none)
+extern int16_t inventorySlot;  // the slot chosen by the latest add (an add into a full half keeps it)
 
 // The picture of the item being added or held on the cursor: the element's
 // sprite picture after a take (TAKE sets it), or an inventory icon picked
