@@ -1,6 +1,7 @@
 #include "engine/Pixels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -202,6 +203,14 @@ uint16_t ScaledToBuffer(int w, int h, uint16_t frac, int16_t whole, int skipX, i
 }  // namespace
 
 const ShadeTables shadeTables = MakeShadeTables();
+
+Picture* NewPicture(int w, int h) {
+    auto* p = static_cast<Picture*>(std::calloc(1, PictureBytes(uint32_t(w), uint32_t(h))));
+    if (!p) return nullptr;
+    p->width = uint16_t(w);
+    p->height = uint16_t(h);
+    return p;
+}
 
 // ---- Size bound
 

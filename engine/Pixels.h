@@ -30,6 +30,9 @@ static_assert(sizeof(PbmPicture) == PBM_HEADER_BYTES);
 
 constexpr size_t PictureBytes(uint32_t w, uint32_t h) { return 4 + 2 * size_t(w) * h; }
 constexpr size_t PbmPictureBytes(uint32_t w, uint32_t h) { return PBM_HEADER_BYTES + size_t(w) * h; }
+// A w x h picture, cleared, from the heap (std::free it); null when there is
+// no memory for it.
+Picture* NewPicture(int w, int h);
 
 // ---- The one bound on a picture size read from a header. No picture of the
 // game comes near PICTURE_MAX_SIDE pixels a side (the widest background is

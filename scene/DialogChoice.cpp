@@ -9,6 +9,7 @@
 #include "engine/Compositor.h"
 #include "engine/Drawing.h"
 #include "engine/Fonts.h"
+#include "engine/Pixels.h"
 #include "engine/Screen.h"
 #include "engine/Shell.h"
 #include "engine/Sprites.h"
@@ -49,14 +50,6 @@ constexpr int16_t CLIP_RIGHT = 1016;
 constexpr int16_t CLIP_BOTTOM = 480;
 constexpr int16_t OPTION_STEP = 24;
 constexpr uint32_t CHOICE_WAIT_MS = 200;
-
-Picture* NewPicture(int w, int h) {
-    auto* p = static_cast<Picture*>(std::calloc(1, PictureBytes(uint32_t(w), uint32_t(h))));
-    if (!p) return nullptr;
-    p->width = uint16_t(w);
-    p->height = uint16_t(h);
-    return p;
-}
 
 DialogOption* OptionBySprite(uint16_t sprite) {
     for (uint16_t i = 0; i < dialogOptionCount && i < MAX_DIALOG_OPTIONS; ++i)

@@ -11,6 +11,7 @@
 #include "engine/Compositor.h"
 #include "engine/Fonts.h"
 #include "engine/Gui.h"
+#include "engine/Pixels.h"
 #include "engine/Screen.h"
 #include "engine/Settings.h"
 #include "engine/Shell.h"
@@ -139,30 +140,16 @@ const PbmPicture* UnpackPortrait(const void* data, uint32_t bytes, std::vector<u
     return reinterpret_cast<const PbmPicture*>(buf.data());
 }
 
-// Keyed (palette colour 0 transparent), optionally mirrored, clipped to the
-// w x h destination.
-void DrawPbmClipped(const PbmPicture* p, int x, int y, bool mirror, uint16_t* dst, int dw, int dh) {
-    if (!p || !dst) return;
-    const int w = p->width, h = p->height;
-    for (int r = 0; r < h; ++r) {
-        const int dy = y + r;
-        if (dy < 0 || dy >= dh) continue;
-        const uint8_t* src = p->pixels + size_t(r) * w;
-        for (int c = 0; c < w; ++c) {
-            const int dx = x + c;
-            if (dx < 0 || dx >= dw) continue;
-            const uint16_t colour = p->palette[src[mirror ? w - 1 - c : c] >> 1];
-            if (colour) dst[size_t(dy) * dw + dx] = colour;
-        }
-    }
-}
-
-Picture* NewPicture(int w, int h) {
-    auto* p = static_cast<Picture*>(std::calloc(1, PictureBytes(uint32_t(w), uint32_t(h))));
-    if (!p) return nullptr;
-    p->width = uint16_t(w);
-    p->height = uint16_t(h);
-    return p;
+// A face part on the panel at (x, y), keyed (palette colour 0 transparent),
+// mirrored on a mirrored panel; what lies beyond the panel is cut off.
+void DrawPart(const PbmPicture* p, int x, int y, bool mirror, Picture* panel) {
+    const int c0 = std::max(0, -x), c1 = std::min<int>(p->width, panel->width - x);
+    const int r0 = std::max(0, -y), r1 = std::min<int>(p->height, panel->height - y);
+    if (c0 >= c1 || r0 >= r1) return;
+    // Mirrored, the columns cut off on the right are the picture's first ones.
+    const int skipX = mirror ? p->width - c1 : c0;
+    DrawPbmScaledKeyed(int16_t(c1 - c0), int16_t(r1 - r0), 0, mirror ? -1 : 1, int16_t(skipX), int16_t(r0), p,
+                       panel->width, int16_t(x + c0), int16_t(y + r0), panel->pixels);
 }
 
 bool SpriteExists(uint16_t id) { return id != NO_SPRITE && FindSprite(id) >= 0; }
@@ -193,17 +180,14 @@ void DrawPanel(char side, int16_t maxDepth, int32_t excludeId, int mouth, int ey
     const bool mirror = Mirrored(side);
     std::vector<uint8_t> buf;
     if (const PbmPicture* face = UnpackPortrait(portraitFace[p], portraitFaceBytes[p], buf))
-        DrawPbmClipped(face, FACE_CORNER - face->width, FACE_CORNER - face->height, mirror, pic->pixels, PANEL_SIZE,
-                       PANEL_SIZE);
+        DrawPart(face, FACE_CORNER - face->width, FACE_CORNER - face->height, mirror, pic);
     if (mouth >= 0) {
         if (const PbmPicture* m = UnpackPortrait(portraitMouths[p][mouth], portraitMouthBytes[p][mouth], buf))
-            DrawPbmClipped(m, PartX(side, portraitMouthX[p], int16_t(m->width)), portraitMouthY[p] + 2, mirror,
-                           pic->pixels, PANEL_SIZE, PANEL_SIZE);
+            DrawPart(m, PartX(side, portraitMouthX[p], int16_t(m->width)), portraitMouthY[p] + 2, mirror, pic);
     }
     if (eye >= 0) {
         if (const PbmPicture* e = UnpackPortrait(portraitEyes[p][eye], portraitEyeBytes[p][eye], buf))
-            DrawPbmClipped(e, PartX(side, portraitEyeX[p], int16_t(e->width)), portraitEyeY[p] + 2, mirror,
-                           pic->pixels, PANEL_SIZE, PANEL_SIZE);
+            DrawPart(e, PartX(side, portraitEyeX[p], int16_t(e->width)), portraitEyeY[p] + 2, mirror, pic);
     }
 }
 

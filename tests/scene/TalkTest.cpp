@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -232,6 +233,32 @@ TEST_F(TalkTest, FacesAreAnchoredBottomRightAndMirroredOnTheLeft) {
     EXPECT_TRUE(PortraitShown());
     HideFace('L');
     EXPECT_FALSE(PortraitShown());
+}
+
+// A face larger than the panel keeps its bottom-right corner; its first rows
+// and columns are cut off, and on a mirrored panel its columns run backwards.
+TEST_F(TalkTest, AFaceLargerThanThePanelIsCutAtThePanelsEdges) {
+    std::free(portraitFace[2]);
+    // 140 x 140: column 10 colour 1, column 129 colour 2, rows above 10 colour 4.
+    portraitFace[2] = MakePortraitPicture(140, 140, portraitFaceBytes[2],
+                                          [](int x, int y) { return y < 10 ? 4 : x == 10 ? 1 : x == 129 ? 2 : 3; });
+    struct Case {
+        char side;
+        uint16_t atLeft, atRight;  // panel columns 0 and 119
+    };
+    for (const Case& c : {Case{'R', 0x1111, 0x2222}, Case{'L', 0x2222, 0x1111}}) {
+        SCOPED_TRACE(c.side);
+        ShowFace(2, c.side, 0);
+        const Picture* pic = c.side == 'R' ? rightPanelPicture : leftPanelPicture;
+        ASSERT_NE(pic, nullptr);
+        for (int y : {0, 100}) {
+            EXPECT_EQ(pic->pixels[y * PANEL_SIZE + 0], c.atLeft);
+            EXPECT_EQ(pic->pixels[y * PANEL_SIZE + 119], c.atRight);
+            EXPECT_EQ(pic->pixels[y * PANEL_SIZE + 129], 0x3333);
+        }
+        EXPECT_EQ(std::count(pic->pixels, pic->pixels + PANEL_SIZE * PANEL_SIZE, 0x4444), 0);
+        HideFace(c.side);
+    }
 }
 
 TEST_F(TalkTest, TalkingFaceMovesTheMouthAndReleasesAWaitingOwnerAtTheEnd) {
