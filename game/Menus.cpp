@@ -320,10 +320,10 @@ void AboutPanel() {
 
     creditsGate.store(1);
     creditsRunning.store(1);
-    StartTimerSlot(3, 2, ScrollCredits, TIMER_KIND_WORKER);
+    StartTimerSlot(TIMER_SLOT_CREDITS, 2, ScrollCredits, TIMER_KIND_WORKER);
     GuiPoll(win);
     creditsRunning.store(0);
-    StopTimerSlot(3);
+    StopTimerSlot(TIMER_SLOT_CREDITS);
 
     RemoveSprite(creditsLayer);
     creditsLayer = NO_SPRITE;
