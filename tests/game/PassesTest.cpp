@@ -401,7 +401,9 @@ TEST_F(PassesTest, GlobalInsertionEndStartsTheFightEndingByFacing) {
         HeroInsertionPass();
         EXPECT_EQ(idleAnimationRunning, 0);
         EXPECT_EQ(heroInsertionRunning, c.ending ? 1 : 0) << c.facing;
-        if (c.ending) EXPECT_STREQ(insertionSections[insertionSectionCount].name, c.ending);
+        if (c.ending) {
+            EXPECT_STREQ(insertionSections[insertionSectionCount].name, c.ending);
+        }
     }
     // Any other state ends the action, and SLAP and SHOOT fall back to 0.
     slapVarIndex = 3;

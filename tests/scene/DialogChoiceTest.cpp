@@ -200,7 +200,9 @@ TEST_F(DialogChoiceTest, CaptionStripFadesInThenOut) {
     while (captionStripUp && frames < 100) {
         FadeOutCaption();
         ++frames;
-        if (captionStripUp) EXPECT_EQ(captionAlpha, 33 - frames);
+        if (captionStripUp) {
+            EXPECT_EQ(captionAlpha, 33 - frames);
+        }
     }
     EXPECT_EQ(frames, 33);
     EXPECT_EQ(captionState, 0);

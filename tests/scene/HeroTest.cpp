@@ -180,8 +180,9 @@ TEST_F(HeroTest, TurnTables) {
                     EXPECT_EQ(a[i].mirror, -b[i].mirror) << f << "->" << t;
                     EXPECT_TRUE(a[i].animation <= 10 || (a[i].animation >= 13 && a[i].animation <= 20));
                 }
-                if (!walking)
+                if (!walking) {
                     for (int i = 0; i < n; ++i) EXPECT_GE(a[i].animation, 13) << "standing turns only rotate";
+                }
             }
 }
 

@@ -81,7 +81,9 @@ TEST_F(BufferingTest, SoundLongerThanTheRingPlaysThroughThenOneRingOfSilence) {
         if (!drainingBefore && (soundChannels[2].flags & CH_DRAINING)) {
             lastWriteAt = static_cast<uint32_t>(played.size());
         }
-        if (IsChannelPlaying(2)) EXPECT_LE(GetChannelPlayPosition(2), length);
+        if (IsChannelPlaying(2)) {
+            EXPECT_LE(GetChannelPlayPosition(2), length);
+        }
     }
     ASSERT_FALSE(IsChannelPlaying(2));
     ASSERT_GE(played.size(), length);

@@ -223,8 +223,12 @@ TEST_F(EffectsTest, SpeechLevelsAndArchiveFallback) {
         if (c.result) {
             EXPECT_EQ(Units(1), c.units) << c.name;
             EXPECT_EQ(channelSound[1], CHANNEL_SOUND_SPEECH);
-            if (!c.direct) EXPECT_FLOAT_EQ(talkDuration, 44100 / 44100.0f);
-            if (c.direct) EXPECT_EQ(talkDuration, -1);
+            if (!c.direct) {
+                EXPECT_FLOAT_EQ(talkDuration, 44100 / 44100.0f);
+            }
+            if (c.direct) {
+                EXPECT_EQ(talkDuration, -1);
+            }
         }
     }
     EXPECT_EQ(boxes.load(), 0);  // a missing sample raises no box

@@ -135,8 +135,9 @@ TEST(PackedSound, BadImagesDecodeSilenceWithinTheirSizes) {
         std::vector<uint8_t> dst(8012, 0xCD);
         UnpackSound(img.data(), img.size(), dst.data(), dst.size());
         EXPECT_TRUE(std::equal(img.begin() + 24, img.begin() + 36, dst.begin())) << c.what;
-        if (ReadPackedSoundHeader(img.data()).codec != CODEC_GSM_8)
+        if (ReadPackedSoundHeader(img.data()).codec != CODEC_GSM_8) {
             EXPECT_TRUE(std::all_of(dst.begin() + 12, dst.end(), [](uint8_t b) { return b == 0; })) << c.what;
+        }
         SampleRecord rec;
         ASSERT_TRUE(UnpackSoundRecord(img.data(), img.size(), rec)) << c.what;
         EXPECT_EQ(rec.length, 8000u) << c.what;  // the record's own length, silent

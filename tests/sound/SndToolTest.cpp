@@ -70,7 +70,9 @@ TEST_F(SndTool, EncodesEachFormAndDecodesItBack) {
         EXPECT_EQ(back.channels, c.channels) << c.out;
         EXPECT_EQ(back.rate, c.rate) << c.out;
         EXPECT_EQ(back.pcm.size() / (2u * c.channels), c.frames) << c.out;
-        if (c.exact) EXPECT_EQ(back.Samples16(), original);
+        if (c.exact) {
+            EXPECT_EQ(back.Samples16(), original);
+        }
     }
 }
 

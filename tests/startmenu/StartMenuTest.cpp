@@ -65,8 +65,12 @@ protected:
         platform::SettingsKey key;
         ASSERT_TRUE(platform::CreateSettingsKey(key, GAME_SETTINGS_KEY));
         ASSERT_TRUE(platform::WriteSettingString(key, "Directory", directory.c_str()));
-        if (inWindow >= 0) ASSERT_TRUE(platform::WriteSettingDword(key, "InWindow", uint32_t(inWindow)));
-        if (easy >= 0) ASSERT_TRUE(platform::WriteSettingDword(key, "EasyVer", uint32_t(easy)));
+        if (inWindow >= 0) {
+            ASSERT_TRUE(platform::WriteSettingDword(key, "InWindow", uint32_t(inWindow)));
+        }
+        if (easy >= 0) {
+            ASSERT_TRUE(platform::WriteSettingDword(key, "EasyVer", uint32_t(easy)));
+        }
         if (program) {
             std::ofstream(game + "/NoltBelvari") << "#!/bin/sh\n";
             chmod((game + "/NoltBelvari").c_str(), 0755);
