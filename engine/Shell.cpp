@@ -112,7 +112,7 @@ std::array<uint32_t, ICON_SIZE * ICON_SIZE> DrawWindowIcon() {
 
 }  // namespace
 
-int WinMain() {
+int StartProgram() {
     if (!platform::AcquireInstanceLock(GAME_TITLE)) return 1;
     fatalShutdownHook = ShutdownGame;
     InstallIoErrorHandler(IoErrorDialog);
@@ -131,7 +131,7 @@ int WinMain() {
     if (shellHooks.installCrashHandler) shellHooks.installCrashHandler();
     InitTimers(PumpMessages);
     if (shellHooks.initInput) shellHooks.initInput(PumpMessages);
-    int32_t r = shellHooks.initSound ? shellHooks.initSound(PumpMessages, 44100) : 1;
+    const int32_t r = shellHooks.initSound ? shellHooks.initSound(PumpMessages, 44100) : 1;
     config.soundOn = r == 0 ? 1 : 0;
     soundAvailable = config.soundOn;
     platform::ShowMainWindow();
@@ -140,18 +140,29 @@ int WinMain() {
     SetVideoMode(inWindow ? VIDEO_WINDOWED : VIDEO_FULL_SCREEN, 640, 480, 16, 1024, 480, 0);
     if (shellHooks.guiInit) shellHooks.guiInit(PumpMessages);
     moviesInDataDir = FileExists((std::string(dataDir) + "MOVIES\\INTRO.AVX").c_str()) > 0 ? 1 : 0;
+    return 0;
+}
 
+void RunProgram() {
     do {
-        mainMenuChoice = shellHooks.mainMenu(r == 0 ? 1 : 0, PumpMessages);
+        mainMenuChoice = shellHooks.mainMenu ? shellHooks.mainMenu(soundAvailable, PumpMessages) : 1;
         afterPresentHook = shellHooks.drawCursor;
-        if (mainMenuChoice != 1) shellHooks.startGameSession();
+        if (mainMenuChoice != 1 && shellHooks.startGameSession) shellHooks.startGameSession();
     } while (mainMenuChoice != 1);
+}
 
+void StopProgram() {
     afterPresentHook = NoAfterPresent;
     platform::ReleaseInstanceLock();
     ShutdownVideo();
     ShutdownInput();
     ShutdownTimers();
+}
+
+int WinMain() {
+    if (StartProgram() != 0) return 1;
+    RunProgram();
+    StopProgram();
     return 0;
 }
 

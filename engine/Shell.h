@@ -32,7 +32,8 @@ extern std::atomic<uint32_t> mouseMiddle;   // 4 while down
 
 // Services of the input, sound, GUI and game layers. The program binds them
 // before WinMain (game/program/main.cpp); an empty entry is skipped, so the
-// shell runs with whatever exists.
+// shell runs with whatever exists (without a main menu the top-level loop
+// ends at once, as after Quit).
 struct ShellHooks {
     void (*installCrashHandler)();
     void (*initInput)(PumpCallback pump);  // the input layer and its keyboard
@@ -50,8 +51,20 @@ struct ShellHooks {
 };
 extern ShellHooks shellHooks;
 
-// The program's entry: 1 when another instance runs, else 0 after Quit.
+// The program's entry: StartProgram, RunProgram, StopProgram. 1 when
+// another instance runs (or no window opens), else 0 after Quit.
 int WinMain();
+// Everything up to the main menu, in the program's order: the instance
+// guard, settings, the window, crash handler, timers, input, sound, the
+// display and the GUI. 0 when the program can run; 1 when another instance
+// runs or no window opens (nothing is left running then).
+int StartProgram();
+// The top-level loop: the main menu, and a whole game after each Start or
+// Load, until the menu's choice is Quit.
+void RunProgram();
+// The orderly end after Quit: the instance guard released, then video,
+// input and timers shut down.
+void StopProgram();
 
 int32_t PumpMessages();
 // The windowed display's test of the system pointer (timer threads): over the

@@ -82,25 +82,7 @@ std::vector<Step> Join(std::vector<std::vector<Step>> parts) {
 
 class BindingsDemoTest : public DemoSessionTest {
 protected:
-    void SetUp() override {
-        DemoSessionTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        // The shell start ran BindProgram and the keyboard; the rest as
-        // WinMain starts it.
-        config.soundOn = 1;
-        platform::AudioHeadlessEnable(true);
-        shellHooks.guiInit(PumpMessages);
-        shellHooks.acquireInput(1);
-        ASSERT_EQ(shellHooks.initSound(PumpMessages, 44100), 0);
-    }
-    void TearDown() override {
-        if (!IsSkipped()) {
-            shellHooks.shutdownSound();
-            shellHooks.shutdownInput();
-            platform::AudioHeadlessEnable(false);
-        }
-        DemoSessionTest::TearDown();
-    }
+    BindingsDemoTest() { sound_ = true; }
 };
 
 TEST_F(BindingsDemoTest, WaitWhileEffectHoldsTheMacroUntilTheSoundEnds) {

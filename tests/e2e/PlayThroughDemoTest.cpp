@@ -93,8 +93,6 @@ protected:
     void SetUp() override {
         DemoSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        BindProgram();
-        shellHooks.guiInit(PumpMessages);  // as WinMain starts the toolkit: the quit box waits through the pump
         config.BulletOnOff = 1;  // the revolver-cylinder panel chooses the actions
         config.DialogOnOff = 1;
         config.TalkOnOff = 1;

@@ -22,6 +22,7 @@
 #include "sound/Buffering.h"
 #include "sound/Device.h"
 #include "support/IoRecorder.h"
+#include "support/ProgramStart.h"
 
 namespace {
 
@@ -321,16 +322,13 @@ protected:
             platform::AudioHeadlessEnable(true);
         }
         platform::SetMessageBoxProvider(nullptr);
-        if (!platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc)) _exit(10);
-        // As the program binds the layers and WinMain starts them.
+        // As main binds the layers and starts the program, installed in the
+        // working directory.
+        programstart::UseOwnLockAndStore(std::filesystem::current_path().string());
+        if (::testing::Test::HasFatalFailure()) _exit(10);
         BindProgram();
-        shellHooks.installCrashHandler();
-        if (InitTimers(PumpMessages) != 0) _exit(11);
-        shellHooks.initInput(PumpMessages);
-        if (shellHooks.initSound(PumpMessages, 44100) != 0) _exit(12);
-        platform::ShowMainWindow();
-        EnumerateDisplayDevices(OnSurfacesRestored);
-        SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0);
+        if (StartProgram() != 0) _exit(11);
+        if (!soundAvailable) _exit(12);
     }
 
     static void DivideTick() { Divide(); }

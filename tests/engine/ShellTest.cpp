@@ -34,6 +34,25 @@ TEST(Instance, SecondInstanceReturnsOneAtOnce) {
     unsetenv("NOLT_LOCK_FILE");
 }
 
+// The engine alone, no layer bound: the shell starts, finds no main menu,
+// and ends as after Quit.
+TEST(Instance, WithoutBoundLayersTheProgramEndsAsAfterQuit) {
+    TestDir dir("unbound");
+    std::string lock = dir / "game.lock";
+    setenv("NOLT_LOCK_FILE", lock.c_str(), 1);
+    platform::SelectBackend(platform::Backend::Headless);
+    platform::SetManualTime(true);
+    ResetShell();
+    EXPECT_EQ(WinMain(), 0);
+    EXPECT_EQ(mainMenuChoice, 1);
+    EXPECT_EQ(videoState.load(), VIDEO_NONE);
+    ResetDisplay();
+    ResetTimers();
+    platform::ResetWindow();
+    platform::SetManualTime(false);
+    unsetenv("NOLT_LOCK_FILE");
+}
+
 TEST(ShellDeath, ClosingTheWindowSaysByeAndExitsOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TestDir dir("close");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/Settings.h"
 #include "engine/Timers.h"
@@ -48,6 +49,9 @@ protected:
         StopHeadlessShell();
         ResetFilmPlayer();
     }
+    // The file layer's boxes are answered here (declined), not by the
+    // program's dialog, whose CANCEL would end the test.
+    IoRecorder io_;
     TestDir dir_;
     std::string root_;
 };
@@ -77,7 +81,8 @@ TEST_F(AvxSessionTest, EscSkipsTheFilmAndTheGameStartsAgain) {
         [] { return filmPlayer.fileSize == 0; },
         Do([] { lastChar.store(0); }),
         [] { return GetVariableByName("VISITS") == 2; },
-        Frames(2),
+        // The in-game menu opens there and waits through the pump.
+        [] { return guiWindowCount > 0; },
     });
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(playedFrames);
@@ -111,7 +116,7 @@ TEST_F(AvxSessionTest, MissingOrDamagedFilmIsSkippedWithOneLine) {
             Frames(3),
             Do([] { SetVariableByName("GOFLAG", 3); }),
             [] { return GetVariableByName("VISITS") == 2; },
-            Frames(2),
+            [] { return guiWindowCount > 0; },  // the in-game menu, as after a film
         });
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(failure, "");

@@ -31,6 +31,7 @@
 #include "platform/Window.h"
 #include "support/DisplayFixture.h"
 #include "support/IoRecorder.h"
+#include "support/ProgramStart.h"
 #include "tools/lib/Avx.h"
 #include "tools/lib/Pak.h"
 #include "tools/lib/Picture.h"
@@ -122,16 +123,9 @@ protected:
         ResetGui();
         ResetMainMenu();
         ResetSettings();
-        ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
-        ASSERT_EQ(InitTimers(PumpMessages), 0);
-        platform::ShowMainWindow();
+        // The GUI and the menu as the program binds and starts them.
+        ASSERT_NO_FATAL_FAILURE(programstart::Start(dir_.path() + "/"));
         for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
-        ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
-        ASSERT_EQ(SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0), 0);
-        // The GUI and the menu as the program binds and WinMain starts them.
-        BindProgram();
-        shellHooks.guiInit(PumpMessages);
-        std::snprintf(dataDir, DATA_DIR_SIZE, "%s/", dir_.path().c_str());
         config.MusicVol = 40;
         quitRequested.store(0);
         platform::SetHeadlessEventSource(Poll);
@@ -142,8 +136,7 @@ protected:
         keyState[ESC_SCAN].store(0);
         ResetMainMenu();
         ResetGui();
-        CloseAllPaks();
-        ShutdownTimers();
+        programstart::Stop();
         ResetDisplay();
         ResetTimers();
         ResetShell();

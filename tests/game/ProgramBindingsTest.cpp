@@ -40,6 +40,8 @@
 #include "platform/Window.h"
 #include "sound/Buffering.h"
 #include "sound/Device.h"
+#include "support/IoRecorder.h"
+#include "support/ProgramStart.h"
 
 namespace {
 
@@ -77,6 +79,23 @@ struct Point {
 };
 
 TEST(ProgramBindings, EveryBindingPointOfTheModulesIsBound) {
+    // The program's start-up sets the shell's own hooks; nothing else may.
+    afterPresentHook = nullptr;
+    surfacesRestoredHook = nullptr;
+    fatalShutdownHook = nullptr;
+    TestDir dir("bindings");
+    ASSERT_NO_FATAL_FAILURE(programstart::Start(dir.path() + "/"));
+    const bool afterPresentSet = afterPresentHook == NoAfterPresent;
+    const bool surfacesRestoredSet = surfacesRestoredHook == OnSurfacesRestored;
+    const bool fatalShutdownSet = fatalShutdownHook == ShutdownGame;
+    programstart::Stop();
+    ResetShell();
+    ResetTimers();
+    ResetDisplay();
+    platform::ResetWindow();
+    platform::SetManualTime(false);
+    fatalShutdownHook = nullptr;
+
     BindProgram();
     RegisterGameCommands();
     BindSessionModules();
@@ -99,10 +118,11 @@ TEST(ProgramBindings, EveryBindingPointOfTheModulesIsBound) {
         {"drawCursor", {P, s.drawCursor != nullptr}},
         {"filmPresentFrame", {P, s.filmPresentFrame != nullptr}},
         {"fileDialogOpen", {P, s.fileDialogOpen != nullptr}},
-        // WinMain sets these from the shell's own functions and drawCursor.
-        {"afterPresentHook", {Binding::ByWinMain, true}},
-        {"surfacesRestoredHook", {Binding::ByWinMain, true}},
-        {"fatalShutdownHook", {Binding::ByWinMain, true}},
+        // The program's start-up sets these to the shell's own functions
+        // (the top-level loop then puts drawCursor after the presents).
+        {"afterPresentHook", {Binding::ByWinMain, afterPresentSet}},
+        {"surfacesRestoredHook", {Binding::ByWinMain, surfacesRestoredSet}},
+        {"fatalShutdownHook", {Binding::ByWinMain, fatalShutdownSet}},
         // The frame loop's keyboard.
         {"keyPressedOnce", {P, frameKeyboard.keyPressedOnce != nullptr}},
         {"isKeyDown", {P, frameKeyboard.isKeyDown != nullptr}},
@@ -155,7 +175,7 @@ TEST(ProgramBindings, EveryBindingPointOfTheModulesIsBound) {
         EXPECT_TRUE(table.count(name)) << name << " is declared for another module to set: bind it or say why not";
     for (const auto& [name, point] : table) {
         EXPECT_TRUE(points.count(name)) << name << " is no longer declared";
-        if (point.binding == Binding::ByProgram) {
+        if (point.binding != Binding::StaysEmpty) {
             EXPECT_TRUE(point.set) << name << " is not bound";
         }
         if (point.binding == Binding::StaysEmpty) {
@@ -191,16 +211,12 @@ TEST(ProgramBindings, EachModuleBindsItsOwnInterfaceFlagsAndKeepsTheOthers) {
 // next message pass and is shown there, headless with its default answer on
 // stderr, and none is lost.
 TEST(ProgramBindings, ASoundBoxFromTheRefillThreadIsShownAtTheNextMessagePass) {
-    platform::SelectBackend(platform::Backend::Headless);
-    platform::AudioHeadlessEnable(true);
     platform::SetMessageBoxProvider(nullptr);
-    ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
-    platform::ShowMainWindow();
+    TestDir dir("soundbox");
+    ASSERT_NO_FATAL_FAILURE(programstart::Start(dir.path() + "/", true, false));
+    ASSERT_EQ(soundAvailable, 1);
     for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
     ASSERT_EQ(appActive.load(), 1u);
-    BindProgram();
-    ASSERT_EQ(InitTimers(PumpMessages), 0);
-    ASSERT_EQ(shellHooks.initSound(PumpMessages, 44100), 0);
 
     // A sound longer than its ring, so each tick after the device played on
     // writes the next part.
@@ -235,9 +251,7 @@ TEST(ProgramBindings, ASoundBoxFromTheRefillThreadIsShownAtTheNextMessagePass) {
     PumpMessages();
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("DSERR"), std::string::npos) << "shown once";
 
-    shellHooks.shutdownSound();
-    ShutdownTimers();
-    platform::AudioHeadlessEnable(false);
+    programstart::Stop();
     platform::ResetWindow();
 }
 

@@ -42,10 +42,6 @@ protected:
         root_ = dir_.path() + "/";
         ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_));
         ASSERT_TRUE(testsupport::WriteGameData(root_, testsupport::TestScenes()));
-        // Only what the program binds counts, not the shell fixture's keys.
-        frameKeyboard = FrameKeyboard{};
-        BindProgram();
-        shellHooks.guiInit(PumpMessages);  // as WinMain starts the toolkit
     }
     void TearDown() override {
         ResetGui();

@@ -233,7 +233,7 @@ protected:
         for (const auto& e : fs::directory_iterator(built))
             if (e.path().filename() != "SAVEGAME") fs::create_symlink(e.path(), own_ / e.path().filename());
         demo_ = own_.string() + "/";
-        ASSERT_NO_FATAL_FAILURE(session::StartHeadlessShell(demo_));
+        ASSERT_NO_FATAL_FAILURE(session::StartHeadlessShell(demo_, sound_));
         hideSystemCursor.store(1);
         afterPresentHook = shellHooks.drawCursor;  // as WinMain sets it after the main menu
         Mouse::x = Mouse::y = 0;
@@ -266,6 +266,7 @@ protected:
     }
 
     IoRecorder io_;
+    bool sound_ = false;  // the headless sound device
     std::filesystem::path own_;
     std::string demo_;  // the test's own view of the demo directory
 };

@@ -35,6 +35,7 @@
 #include "scene/Scene.h"
 #include "script/Runtime.h"
 #include "script/Variables.h"
+#include "support/ProgramStart.h"
 
 namespace session {
 
@@ -95,10 +96,11 @@ inline Step Do(std::function<void()> f) {
     };
 }
 
-// Everything a game session needs before StartGameSession, on the headless
-// backend in manual time, with the data directory given (ending in '/').
-// Check it with ASSERT_NO_FATAL_FAILURE.
-inline void StartHeadlessShell(const std::string& dataDirectory) {
+// Everything a game session needs before StartGameSession: the program
+// started as main starts it, on the headless backend in manual time, with
+// the data directory given (ending in '/'); sound on the headless device
+// when asked for. Check it with ASSERT_NO_FATAL_FAILURE.
+inline void StartHeadlessShell(const std::string& dataDirectory, bool sound = false) {
     platform::SelectBackend(platform::Backend::Headless);
     platform::SetManualTime(true);
     platform::ResetWindow();
@@ -116,29 +118,16 @@ inline void StartHeadlessShell(const std::string& dataDirectory) {
     ResetGameClock();
     ResetRefresh();
     ResetGameFlow();
-    ASSERT_TRUE(platform::CreateMainWindow("Nolt Belvari", 300, 300, MainWndProc));
-    ASSERT_EQ(InitTimers(PumpMessages), 0);
-    // The layers bound as the program's start-up binds them; the keyboard
-    // started as WinMain starts it.
-    BindProgram();
-    shellHooks.initInput(PumpMessages);
-    platform::ShowMainWindow();
-    for (int i = 0; i < 10 && platform::PeekMessage(); ++i) PumpMessages();
-    ASSERT_EQ(EnumerateDisplayDevices(OnSurfacesRestored), 0);
-    ASSERT_EQ(SetVideoMode(VIDEO_WINDOWED, 640, 480, 16, 1024, 480, 0), 0);
-    std::snprintf(dataDir, DATA_DIR_SIZE, "%s", dataDirectory.c_str());
-    moviesInDataDir = 1;  // the scene archives lie below the data directory
+    ASSERT_NO_FATAL_FAILURE(programstart::Start(dataDirectory, sound));
     mainMenuChoice = 2;
 }
 
 inline void StopHeadlessShell() {
     platform::SetHeadlessEventSource(nullptr);
     driver = nullptr;
-    CloseAllPaks();
-    ShutdownInput();
+    programstart::Stop();
     ResetInput();
     frameKeyboard = FrameKeyboard{};
-    ShutdownTimers();
     ResetDisplay();
     ResetTimers();
     ResetShell();
