@@ -156,6 +156,9 @@ void StopProgram() {
     platform::ReleaseInstanceLock();
     ShutdownVideo();
     ShutdownInput();
+    // Left open, the device's mixer would go on reading buffers that the
+    // process end frees.
+    ShutdownSound();
     ShutdownTimers();
 }
 

@@ -63,7 +63,8 @@ int StartProgram();
 // Load, until the menu's choice is Quit.
 void RunProgram();
 // The orderly end after Quit: the instance guard released, then video,
-// input and timers shut down.
+// input, sound and timers shut down. Sound goes down here too, before the
+// process end runs its exit handlers.
 void StopProgram();
 
 int32_t PumpMessages();
