@@ -36,7 +36,8 @@
 //   exit, clock, random numbers and routines, and reports nothing.
 // - interfaceFlags.inventoryStripOpen: the play screen has no inventory strip;
 //   the inventory is a modal screen of its own (game/Interface).
-// fatalShutdownHook is set by WinMain itself (ShutdownGame).
+// afterPresentHook, surfacesRestoredHook and fatalShutdownHook are set by the
+// shell's own start-up (StartProgram).
 void BindProgram() {
     shellHooks.initSound = [](PumpCallback pump, uint32_t rate) { return InitSound(nullptr, pump, rate); };
     shellHooks.shutdownSound = ShutdownSound;
