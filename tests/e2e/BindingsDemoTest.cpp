@@ -179,7 +179,7 @@ std::vector<CreditsLine> CreditsOfTheGame() {
     for (size_t i = 0; i < text.size();) {
         size_t j = i;
         while (j < text.size() && uint8_t(text[j]) > 13) ++j;
-        if (j > i) lines.push_back({text.substr(i, j - i)});
+        if (j > i) lines.push_back({text.substr(i, j - i), {}, 0});
         i = j + 1;
     }
     uint16_t* strip = CreditsStripPixels();

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+// g++ 12 warns of an uninitialised std::function inside <regex> at -O2.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <string>
 
