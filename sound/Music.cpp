@@ -39,14 +39,6 @@ void MakeMusicPath(char* out, const char* file) {
     std::snprintf(out, MUSIC_PATH_SIZE, "%sMUSIC\\%s", dataDir, file ? file : "");
 }
 
-bool MusicNameFits(const char* name) {
-    if (!name || !*name || std::strlen(name) >= MUSIC_NAME_SIZE) return false;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    for (const char* c = name; *c; ++c)
-        if (*c == '\\' || *c == '/' || *c == ':' || uint8_t(*c) < 32) return false;
-    return true;
-}
-
 int NumberInFileName(const char* name) {
     if (name == nullptr || std::strlen(name) < 3) return 0;
     char digits[64];

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr size_t MUSIC_NAME_SIZE = 13;
 constexpr size_t MUSIC_PATH_SIZE = 600;
@@ -31,8 +32,15 @@ extern uint8_t gameJustLoaded;
 void MakeMusicPath(char* out, const char* file);  // out: MUSIC_PATH_SIZE bytes
 // A track name that the playing name and a save game keep whole: at most
 // MUSIC_NAME_SIZE - 1 characters and no folder part. The script's MUSIC
-// refuses other names and the save loader takes no other.
-bool MusicNameFits(const char* name);
+// refuses other names and the save loader takes no other (inline: the
+// compiler checks with it without linking the sound library).
+inline bool MusicNameFits(const char* name) {
+    if (!name || !*name || std::strlen(name) >= MUSIC_NAME_SIZE) return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    for (const char* c = name; *c; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':' || uint8_t(*c) < 32) return false;
+    return true;
+}
 int NumberInFileName(const char* name);
 uint16_t MusicClassOfFile(const char* name);
 void SetMusicClass(const char* name);
