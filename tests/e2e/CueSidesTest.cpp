@@ -64,13 +64,11 @@ std::vector<testsupport::SceneFiles> Scenes() {
     s.members.push_back({"KLUCZ1.BM", nbtools::SolidPicture(40, 30, 0x0400)});
     s.members.push_back(nbtools::SceneTextMember("SC001.ACI", nbtools::AciText({anima})));
 
-    for (nbtools::PakMember& m : s.members)
-        if (m.name == "SC001.MCC")
-            m = nbtools::SceneTextMember("SC001.MCC", "[PRE]\n  LET PREVAR 7\n"
-                                                      "[FILM]\n  RUNFILM BELL 320 240 0\n"
-                                                      "[INS]\n  RUNINSERTION NOLT DRINK 1.0 0 +\n"
-                                                      "[ANI]\n  ANIMAEFFECT KLUCZ.BM 0 1 DING.SND 0 0 40\n"
-                                                      "  ANIMA KLUCZ.BM 0 5 2 +\n");
+    testsupport::SetMacros(s, "[PRE]\n  LET PREVAR 7\n"
+                              "[FILM]\n  RUNFILM BELL 320 240 0\n"
+                              "[INS]\n  RUNINSERTION NOLT DRINK 1.0 0 +\n"
+                              "[ANI]\n  ANIMAEFFECT KLUCZ.BM 0 1 DING.SND 0 0 40\n"
+                              "  ANIMA KLUCZ.BM 0 5 2 +\n");
     return scenes;
 }
 

@@ -157,13 +157,11 @@ TEST_F(SessionStartAndEntryTest, AnAnimationRunningIntoTheNextSceneWaitsItsStart
     animate(scenes[0], "KLUCZ.BM", 0x0100);
     animate(scenes[1], "DRZWI.BM", 0x0200);
     // The first scene starts its animation, looping, 200 clock steps a frame.
-    for (nbtools::PakMember& m : scenes[0].members)
-        if (m.name == "SC001.MCC")
-            m = nbtools::SceneTextMember("SC001.MCC", "[PRE]\n  LET PREVAR 7\n"
-                                                      "[INIT]\n  ANIMA KLUCZ.BM 0 200 2 +\n  ACTIVEMACRO WATCH\n"
-                                                      "[WATCH]\n  IF GOFLAG 1\n    LET GOFLAG 0\n"
-                                                      "    GOTOSCENE SC002\n  ENDIF\n  DONOTHING 1\n"
-                                                      "  ACTIVEMACRO WATCH\n");
+    testsupport::SetMacros(scenes[0], "[PRE]\n  LET PREVAR 7\n"
+                                      "[INIT]\n  ANIMA KLUCZ.BM 0 200 2 +\n  ACTIVEMACRO WATCH\n"
+                                      "[WATCH]\n  IF GOFLAG 1\n    LET GOFLAG 0\n"
+                                      "    GOTOSCENE SC002\n  ENDIF\n  DONOTHING 1\n"
+                                      "  ACTIVEMACRO WATCH\n");
     ASSERT_TRUE(testsupport::WriteGameData(root_, scenes));
     Play({
         Frames(10),

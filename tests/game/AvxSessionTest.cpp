@@ -34,13 +34,11 @@ protected:
         root_ = dir_.path() + "/";
         ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_));
         std::vector<testsupport::SceneFiles> scenes = testsupport::TestScenes();
-        for (nbtools::PakMember& m : scenes[0].members)
-            if (m.name == "SC001.MCC")
-                m = nbtools::SceneTextMember("SC001.MCC", "[PRE]\n  INC VISITS\n"
-                                                          "[INIT]\n  ACTIVEMACRO WATCH\n"
-                                                          "[WATCH]\n  IF GOFLAG 3\n    LET GOFLAG 0\n"
-                                                          "    RUNAVX TEST.AVX X\n  ENDIF\n  DONOTHING 1\n"
-                                                          "  ACTIVEMACRO WATCH\n");
+        testsupport::SetMacros(scenes[0], "[PRE]\n  INC VISITS\n"
+                                          "[INIT]\n  ACTIVEMACRO WATCH\n"
+                                          "[WATCH]\n  IF GOFLAG 3\n    LET GOFLAG 0\n"
+                                          "    RUNAVX TEST.AVX X\n  ENDIF\n  DONOTHING 1\n"
+                                          "  ACTIVEMACRO WATCH\n");
         ASSERT_TRUE(testsupport::WriteGameData(root_, scenes));
         config.soundOn = 0;
     }

@@ -39,8 +39,7 @@ std::vector<testsupport::SceneFiles> Scenes() {
         watch += "  IF GOFLAG " + std::to_string(k + 1) + "\n    LET GOFLAG 0\n    GOTOSCENE " + STEMS[k] +
                  "\n  ENDIF\n";
     watch += "  DONOTHING 1\n  ACTIVEMACRO WATCH\n";
-    for (nbtools::PakMember& m : scenes[0].members)
-        if (m.name == "SC001.MCC") m = nbtools::SceneTextMember("SC001.MCC", watch);
+    testsupport::SetMacros(scenes[0], watch);
     for (const char* stem : STEMS) {
         testsupport::SceneFiles s = scenes[1];
         s.name = stem;

@@ -99,6 +99,12 @@ std::vector<ResourceName> StartupResourceNames() {
     return n;
 }
 
+void SetMacros(SceneFiles& scene, const std::string& text) {
+    const std::string name = scene.name + ".MCC";
+    for (nbtools::PakMember& m : scene.members)
+        if (m.name == name) m = nbtools::SceneTextMember(name, text);
+}
+
 std::vector<SceneFiles> TestScenes() {
     using nbtools::CcgElement;
     using nbtools::CcgScene;

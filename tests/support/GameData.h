@@ -33,6 +33,9 @@ uint16_t SceneBackgroundPixel(int scene, int x, int y);
 // GOFLAG is 1 (SC001) or 2 (SC002).
 std::vector<SceneFiles> TestScenes();
 
+// Puts text in place of the scene's macro file (NAME.MCC).
+void SetMacros(SceneFiles& scene, const std::string& text);
+
 // The VARIABLE.ALL that WriteGameData writes unless given another.
 extern const char* const TEST_VARIABLES;
 
