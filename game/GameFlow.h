@@ -14,6 +14,10 @@ constexpr size_t SCENE_NAME_SIZE = 15;
 // The characters of a scene name before ".CCG" that the scene cycle and a
 // save game keep.
 constexpr int SCENE_STEM_MAX = int(SCENE_NAME_SIZE) - 5;
+// A scene name that GOTOSCENE goes to and a save game holds: 1 to
+// SCENE_STEM_MAX letters, digits, '_' or '-', then an optional '.' and up to
+// three more.
+bool SceneNameFits(const char* name);
 constexpr size_t SCENE_PATH_SIZE = 600;
 extern char sceneScriptName[SCENE_NAME_SIZE];  // "SC001.CCG"
 extern char sceneArchiveName[SCENE_NAME_SIZE];  // "SC001.PHK"

@@ -96,22 +96,6 @@ void FillText(char* out, size_t size, const char* text) {
 
 bool Terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
-// A scene script name: as many letters, digits, '_' or '-' as the scene
-// cycle keeps, then an optional '.' and up to three more.
-bool SceneName(const char* name) {
-    size_t base = 0, ext = 0;
-    bool dot = false;
-    for (const char* c = name; *c; ++c) {
-        const char ch = *c;
-        const bool plain = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
-                           ch == '_' || ch == '-';
-        if (*c == '.' && !dot) dot = true;
-        else if (!plain) return false;
-        else if (dot) ++ext;
-        else ++base;
-    }
-    return base >= 1 && base <= size_t(SCENE_STEM_MAX) && ext <= 3 && (!dot || ext >= 1);
-}
 
 // What the game itself can save: a script places the hero on 16-bit
 // coordinates and walks stay inside the scene; the perspective scale is kept
@@ -257,7 +241,7 @@ bool ParseSaveGame(const uint8_t* data, size_t size, SaveGameRecord& r, std::str
     in.Raw(r.scene, SAVE_SCENE_SIZE);
     if (!Terminated(r.music, SAVE_MUSIC_SIZE) || (r.music[0] && !MusicNameFits(r.music)))
         return refuse("bad music name");
-    if (!Terminated(r.scene, SAVE_SCENE_SIZE) || !SceneName(r.scene)) return refuse("bad scene name");
+    if (!Terminated(r.scene, SAVE_SCENE_SIZE) || !SceneNameFits(r.scene)) return refuse("bad scene name");
     r.variableCount = in.U16();
     if (r.variableCount > GAME_VARIABLES) return refuse("more than 500 variables");
     // The names come from VARIABLE.ALL: another count would leave them unmatched.
@@ -401,4 +385,19 @@ void LoadGameAction() {
     const int chosen = AskLoadFileName(messageTexts[LOAD_TITLE_TEXT], folder.c_str(), path, sizeof path);
     fileDialogWindow = 0;
     if (chosen && FileExists(path)) LoadSaveGame(path);
+}
+
+bool SceneNameFits(const char* name) {
+    size_t base = 0, ext = 0;
+    bool dot = false;
+    for (const char* c = name; *c; ++c) {
+        const char ch = *c;
+        const bool plain = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                           ch == '_' || ch == '-';
+        if (*c == '.' && !dot) dot = true;
+        else if (!plain) return false;
+        else if (dot) ++ext;
+        else ++base;
+    }
+    return base >= 1 && base <= size_t(SCENE_STEM_MAX) && ext <= 3 && (!dot || ext >= 1);
 }

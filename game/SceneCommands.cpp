@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "engine/Fatal.h"
 #include "engine/Sprites.h"
 #include "engine/Text.h"
 #include "game/GameFlow.h"
@@ -29,6 +31,9 @@ void CmdGotoScene(int16_t, ScriptCommand& c) {
     char name[SCENE_NAME_SIZE];
     std::snprintf(name, sizeof name, "%.*s", SCENE_STEM_MAX, c.name1);
     CutStringAtChar(name, '.', 1);
+    // A save made in that scene could not be loaded again.
+    if (!SceneNameFits(name))
+        FatalError(std::string("GOTOSCENE: bad scene name (letters, digits, '_' and '-' only): ") + name);
     std::snprintf(sceneScriptName, SCENE_NAME_SIZE, "%.*s.CCG", SCENE_STEM_MAX, name);
     restoreHeroPosition = 0;
     cursorHidden = 1;

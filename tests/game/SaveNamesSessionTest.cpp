@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Fatal.h"
 #include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/Shell.h"
@@ -29,7 +30,7 @@ using namespace session;
 namespace fs = std::filesystem;
 
 // The first scene goes to the scene of STEMS[k - 1] on GOFLAG k, which goes
-// back on GOFLAG 9.
+// back on GOFLAG 9; GOFLAG 3 asks for a scene whose name no save can hold.
 const char* const STEMS[] = {"SC001ABCD", "SC001ABCDE"};
 
 std::vector<testsupport::SceneFiles> Scenes() {
@@ -38,6 +39,7 @@ std::vector<testsupport::SceneFiles> Scenes() {
     for (int k = 0; k < 2; ++k)
         watch += "  IF GOFLAG " + std::to_string(k + 1) + "\n    LET GOFLAG 0\n    GOTOSCENE " + STEMS[k] +
                  "\n  ENDIF\n";
+    watch += "  IF GOFLAG 3\n    LET GOFLAG 0\n    GOTOSCENE SC!01\n  ENDIF\n";
     watch += "  DONOTHING 1\n  ACTIVEMACRO WATCH\n";
     testsupport::SetMacros(scenes[0], watch);
     for (const char* stem : STEMS) {
@@ -63,7 +65,6 @@ protected:
         root_ = dir_.path() + "/";
         ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_));
         ASSERT_TRUE(testsupport::WriteGameData(root_, Scenes()));
-        shellHooks.guiInit(PumpMessages);  // as WinMain starts the toolkit
     }
     void TearDown() override {
         ResetGui();
@@ -101,6 +102,28 @@ TEST_F(SaveNamesSessionTest, QuickSavesInScenesOfNineAndTenCharactersLoadBack) {
     }
     EXPECT_EQ(PlaySession(std::move(steps), 40000), "");
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
+}
+
+struct Fatal {
+    int code;
+};
+
+// The scene cycle would go there, but the save made in it would be refused:
+// GOTOSCENE ends the game as at any data error, naming the scene.
+TEST_F(SaveNamesSessionTest, AGotoSceneToANameNoSaveCanHoldIsADataError) {
+    fatalExitHook = [](int code) { throw Fatal{code}; };
+    ::testing::internal::CaptureStdout();
+    int code = 0;
+    try {
+        PlaySession({Frames(10), Do([] { SetVariableByName("GOFLAG", 3); }), Frames(20)}, 40000);
+    } catch (const Fatal& f) {
+        code = f.code;
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    fatalExitHook = nullptr;
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("GOTOSCENE: bad scene name"), std::string::npos) << out;
+    EXPECT_NE(out.find("SC!01"), std::string::npos) << out;
 }
 
 }  // namespace
