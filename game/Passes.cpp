@@ -133,32 +133,20 @@ bool ShrinkInto(const PbmPicture* pbm, float s, int16_t mirror, Picture* dst, si
     return true;
 }
 
-// A cue's channel 0 is both side channels, left then right.
-void PlayEffectOnSides(uint16_t channel, int16_t sound, uint16_t volume) {
-    if (channel != 0) {
-        PlaySoundEffect(uint8_t(channel), sound, volume, 0);
-        return;
-    }
-    PlaySoundEffect(1, sound, volume, 0);
-    PlaySoundEffect(2, sound, volume, 0);
-}
-
 void PlayLineSound(const InsertionLine& line, bool scene) {
     if (line.effectSound < 0) return;
     const uint16_t volume = std::min<uint16_t>(line.effectVolume, 64);
-    if (scene) {
-        PlayEffectOnSides(line.effectChannel, line.effectSound, volume);
-    } else if (line.cueName[0]) {
-        const int first = line.effectChannel == 0 ? 1 : uint8_t(line.effectChannel);
-        const int last = line.effectChannel == 0 ? 2 : first;
-        for (int side = first; side <= last; ++side) {
-            char name[INSERTION_FRAME_NAME_SIZE];
-            std::memcpy(name, line.cueName, sizeof name);
-            name[sizeof name - 1] = 0;
-            uint8_t channel = uint8_t(side);
-            PlaySpeech(channel, name, volume, 1);
+    if (!scene && !line.cueName[0]) return;
+    ForEachCueSide(uint16_t(line.effectChannel), [&](uint8_t side) {
+        if (scene) {
+            PlaySoundEffect(side, line.effectSound, volume, 0);
+            return;
         }
-    }
+        char name[INSERTION_FRAME_NAME_SIZE];
+        std::memcpy(name, line.cueName, sizeof name);
+        name[sizeof name - 1] = 0;
+        PlaySpeech(side, name, volume, 1);
+    });
 }
 
 bool ValidLine(int16_t i) { return i >= 0 && i < MAX_INSERTION_LINES; }
@@ -719,7 +707,9 @@ void ElementAnimaPass() {
         for (int c = 0; c < std::clamp<int>(animaCueCount[a], 0, MAX_ANIMA_CUES); ++c) {
             const AnimaSoundCue& cue = animaCues[a][c];
             if (cue.frame != cueFrame || cue.recList != animaRecList[a]) continue;
-            PlayEffectOnSides(cue.channel, cue.sound, std::min<uint16_t>(cue.volume, 64));
+            ForEachCueSide(uint16_t(cue.channel), [&](uint8_t side) {
+                PlaySoundEffect(side, cue.sound, std::min<uint16_t>(cue.volume, 64), 0);
+            });
             break;
         }
         animaCountdown[a].store(animaDelay[a]);

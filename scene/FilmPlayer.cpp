@@ -110,18 +110,15 @@ void PlayDueCues(int& next, int t, bool global) {
         const FilmSoundCue& c = filmSoundCues[slot][next];
         if (c.frame == FREE_FILM_CUE || c.frame > t) break;
         ++next;
-        // Channel 0 is both side channels, left then right.
-        const int first = c.channel == 0 ? 1 : uint8_t(c.channel), last = c.channel == 0 ? 2 : first;
-        for (int side = first; side <= last; ++side) {
+        ForEachCueSide(uint16_t(c.channel), [&](uint8_t side) {
             if (global) {
                 char name[FILM_FRAME_NAME_SIZE];
                 std::snprintf(name, sizeof name, "%s", c.soundName);
-                uint8_t ch = uint8_t(side);
-                PlaySpeech(ch, name, c.volume, 1);
+                PlaySpeech(side, name, c.volume, 1);
             } else if (c.soundIndex >= 0) {
-                PlaySoundEffect(uint8_t(side), c.soundIndex, c.volume, 0);
+                PlaySoundEffect(side, c.soundIndex, c.volume, 0);
             }
-        }
+        });
     }
 }
 

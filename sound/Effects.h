@@ -30,6 +30,14 @@ void PlaySoundEffect(uint8_t request, int16_t index, uint16_t level, uint16_t mo
 // the scene archive lacks it. Direct: a sample record member of GLOBAL.PAK.
 int PlaySpeech(uint8_t& request, char* name, uint16_t level, uint8_t direct);
 void PlayFootstep(float loudness);
+// A sound cue's channel (films, insertions, animations): 0 is both side
+// channels, left then right; play(side) runs once per side.
+template <typename Play>
+void ForEachCueSide(uint16_t channel, Play&& play) {
+    if (channel != 0) return play(uint8_t(channel));
+    play(uint8_t(1));
+    play(uint8_t(2));
+}
 // Effects are on and the side channel scene sound index last started on
 // still plays it (WAITWHILEEFFECT).
 bool SceneSoundStillPlaying(int16_t index);
