@@ -143,11 +143,15 @@ int StartProgram() {
     return 0;
 }
 
+void RunGameSession() {
+    afterPresentHook = shellHooks.drawCursor;
+    if (shellHooks.startGameSession) shellHooks.startGameSession();
+}
+
 void RunProgram() {
     do {
         mainMenuChoice = shellHooks.mainMenu ? shellHooks.mainMenu(soundAvailable, PumpMessages) : 1;
-        afterPresentHook = shellHooks.drawCursor;
-        if (mainMenuChoice != 1 && shellHooks.startGameSession) shellHooks.startGameSession();
+        if (mainMenuChoice != 1) RunGameSession();
     } while (mainMenuChoice != 1);
 }
 

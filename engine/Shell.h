@@ -62,6 +62,9 @@ int StartProgram();
 // The top-level loop: the main menu, and a whole game after each Start or
 // Load, until the menu's choice is Quit.
 void RunProgram();
+// One whole game, as the top-level loop runs it after the main menu: the
+// game's pointer drawn after every present, then the game session.
+void RunGameSession();
 // The orderly end after Quit: the instance guard released, then video,
 // input, sound and timers shut down. Sound goes down here too, before the
 // process end runs its exit handlers.

@@ -45,8 +45,6 @@ protected:
     void SetUp() override {
         DemoSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        BindProgram();
-        shellHooks.guiInit(PumpMessages);  // the in-game menu, as WinMain starts it
         config.BulletOnOff = 1;  // the revolver-cylinder panel chooses the actions
         config.DialogOnOff = 1;
     }

@@ -89,20 +89,14 @@ protected:
     CueSidesTest() : dir_("cue-sides") {}
     void SetUp() override {
         root_ = dir_.path() + "/";
-        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_));
-        ASSERT_TRUE(testsupport::WriteGameData(root_, Scenes()));
-        // The sound device as WinMain starts it.
-        config.soundOn = 1;
         config.SFXVol = 64;
         config.RevStereoOnOff = 0;
-        platform::AudioHeadlessEnable(true);
-        ASSERT_EQ(shellHooks.initSound(PumpMessages, 44100), 0);
+        // With the headless sound device, as the program starts it.
+        ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_, true));
+        ASSERT_EQ(soundAvailable, 1);
+        ASSERT_TRUE(testsupport::WriteGameData(root_, Scenes()));
     }
-    void TearDown() override {
-        shellHooks.shutdownSound();
-        platform::AudioHeadlessEnable(false);
-        StopHeadlessShell();
-    }
+    void TearDown() override { StopHeadlessShell(); }
 
     IoRecorder io_;
     TestDir dir_;

@@ -59,15 +59,12 @@ protected:
     void SetUp() override {
         root_ = dir_.path() + "/";
         ASSERT_NO_FATAL_FAILURE(StartHeadlessShell(root_));
-        shellHooks.guiInit(PumpMessages);  // as WinMain starts the toolkit
         hideSystemCursor.store(1);
-        afterPresentHook = shellHooks.drawCursor;  // as WinMain sets it after the main menu
         Mouse::x = Mouse::y = 0;
     }
     void TearDown() override {
         easyVersion = 0;
         cursorParked = 0;
-        afterPresentHook = NoAfterPresent;
         ResetGui();
         StopHeadlessShell();
     }

@@ -57,11 +57,6 @@ std::vector<Step> HoldKeyTyping(uint8_t scan, const char* utf8, int repeats) {
 
 class WindowsDemoTest : public DemoSessionTest {
 protected:
-    void SetUp() override {
-        DemoSessionTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        shellHooks.guiInit(PumpMessages);  // as WinMain starts the toolkit
-    }
     void TearDown() override {
         if (!IsSkipped()) ResetGui();
         config.BulletOnOff = 0;

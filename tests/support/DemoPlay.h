@@ -235,12 +235,10 @@ protected:
         demo_ = own_.string() + "/";
         ASSERT_NO_FATAL_FAILURE(session::StartHeadlessShell(demo_, sound_));
         hideSystemCursor.store(1);
-        afterPresentHook = shellHooks.drawCursor;  // as WinMain sets it after the main menu
         Mouse::x = Mouse::y = 0;
     }
     void TearDown() override {
         if (IsSkipped()) return;
-        afterPresentHook = NoAfterPresent;
         session::StopHeadlessShell();
         std::error_code ec;
         if (!own_.empty()) std::filesystem::remove_all(own_, ec);

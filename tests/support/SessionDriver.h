@@ -146,7 +146,7 @@ inline std::string PlaySession(std::vector<Step> steps, uint64_t pollLimit = 200
     driver = &d;
     platform::SetHeadlessEventSource(Poll);
     quitRequested.store(0);
-    StartGameSession();
+    RunGameSession();  // as the program runs a game after its main menu
     platform::SetHeadlessEventSource(nullptr);
     driver = nullptr;
     return d.failure;
