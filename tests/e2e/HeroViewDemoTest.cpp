@@ -100,21 +100,6 @@ protected:
         ChooseOnPanel(s, PANEL_TAKE);
         ClickElement("KLUCZ.BM");
     }
-    // The take cursor's click on the key in view: the hero walks over and
-    // bends for it with the pick-up's own gesture, and then stands.
-    void PickUpTheKeyWithItsGesture(const char* when) {
-        auto bent = std::make_shared<bool>(false);
-        ClickElement("KLUCZ.BM");
-        Add([bent] {
-            *bent = *bent || (heroInsertionRunning && !heroWalking && !idleAnimationRunning);
-            return HasInventoryItem("KLUCZ.BM");
-        });
-        WaitReady();
-        Check([bent, when] {
-            EXPECT_TRUE(*bent) << when << ": no gesture played";
-            ExpectStandingPose(HeroBox(), when);
-        });
-    }
     // A close-up film of a look macro starts: the hero stands still and is
     // drawn as his standing pose shows him (the film over, nothing moved him).
     void LookStartsFilm(std::function<void()> look, const char* film) {
@@ -201,7 +186,7 @@ TEST_F(HeroViewDemoTest, AfterAnIdleGestureThePickUpPlaysItsOwnGesture) {
     Add([] { return heroInsertionRunning == 0; });
     Add(Frames(2));
     // The key right after it.
-    PickUpTheKeyWithItsGesture("the pick-up after an idle gesture");
+    p.TakeTheKeyWithItsGesture("the pick-up after an idle gesture");
     Play(std::move(s), 200000);
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }
@@ -219,7 +204,7 @@ TEST_F(HeroViewDemoTest, AfterASlapThePickUpPlaysItsOwnGesture) {
     ChooseOnPanel(s, PANEL_POINTER);
     WalkToEdge(false);
     ChooseOnPanel(s, PANEL_TAKE);
-    PickUpTheKeyWithItsGesture("the pick-up after a slap");
+    p.TakeTheKeyWithItsGesture("the pick-up after a slap");
     Play(std::move(s), 200000);
     EXPECT_TRUE(io_.calls.empty()) << io_.calls.size() << " file errors";
 }

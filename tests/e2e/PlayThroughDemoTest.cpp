@@ -168,22 +168,7 @@ TEST_F(PlayThroughDemoTest, FromANewGameToTheClosingScene) {
     ChooseOnPanel(p.steps, PANEL_TAKE);
     p.Add([] { return idleAnimationRunning != 0 && heroInsertionRunning != 0; });
     p.Add([] { return heroInsertionRunning == 0; });
-    auto bent = std::make_shared<bool>(false);
-    p.Add([bent] {
-        *bent = *bent || (heroInsertionRunning && !idleAnimationRunning);
-        return true;
-    });
-    p.ClickSprite([] { return ElementSprite("KLUCZ.BM"); }, "the key");
-    p.Add([bent] {
-        *bent = *bent || (heroInsertionRunning && !idleAnimationRunning);
-        return HasInventoryItem("KLUCZ.BM");
-    });
-    p.WaitReady();
-    p.Check([bent] {
-        EXPECT_TRUE(*bent) << "the pick-up played its gesture";
-        EXPECT_FALSE(ElementShown("KLUCZ.BM"));
-        ExpectStandingPose(HeroBox(), "the key taken after an idle gesture");
-    });
+    p.TakeTheKeyWithItsGesture("the key taken after an idle gesture");
     p.UseTheKeyOnTheDoor();
     p.LeaveBy("TO_IN", "SC003.CCG");
 

@@ -20,6 +20,7 @@
 #include "engine/Shell.h"
 #include "engine/Sprites.h"
 #include "game/GameFlow.h"
+#include "game/HeroPass.h"
 #include "game/Interface.h"
 #include "game/Inventory.h"
 #include "scene/Actors.h"
@@ -28,6 +29,7 @@
 #include "scene/DialogChoice.h"
 #include "scene/Dialogue.h"
 #include "scene/Elements.h"
+#include "scene/FilmPlayer.h"
 #include "scene/Hero.h"
 #include "scene/HeroSprites.h"
 #include "scene/HotSpots.h"
@@ -387,6 +389,22 @@ struct Player {
         Add([] { return HasInventoryItem("KLUCZ.BM"); });
         WaitReady();
         Check([] { EXPECT_FALSE(ElementShown("KLUCZ.BM")); });
+    }
+    // The take cursor's click on the key in view: the hero walks over, bends
+    // for it with the pick-up's own gesture, and then stands.
+    void TakeTheKeyWithItsGesture(const char* when) {
+        auto bent = std::make_shared<bool>(false);
+        ClickSprite([] { return ElementSprite("KLUCZ.BM"); }, "the key");
+        Add([bent] {
+            *bent = *bent || (heroInsertionRunning && !heroWalking && !idleAnimationRunning);
+            return HasInventoryItem("KLUCZ.BM");
+        });
+        WaitReady();
+        Check([bent, when] {
+            EXPECT_TRUE(*bent) << when << ": no gesture played";
+            EXPECT_FALSE(ElementShown("KLUCZ.BM"));
+            ExpectStandingPose(HeroBox(), when);
+        });
     }
     // The key from the inventory on the door, with the walk cursor back.
     void UseTheKeyOnTheDoor() {
