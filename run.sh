@@ -5,7 +5,9 @@ set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh || true
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build
+# Only what playing needs: the game, the start menu, the data tool and the demo
+# data; ./test.sh and a plain cmake --build build everything else.
+cmake --build build --target NoltBelvari Startdeck nbdata demo_data
 if [ -x build/tools/nbdata ] && build/tools/nbdata settings --help >/dev/null 2>&1; then
     build/tools/nbdata settings install "$(pwd)/build/demo"
 fi

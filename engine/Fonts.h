@@ -1,6 +1,7 @@
 // The two bitmap fonts and the text routines: glyph drawing in two colour
 // classes (outline and fill), shading under glyphs, and a small formatter.
-// Texts are Mazovia byte strings; "/" and a digit set the letter spacing.
+// Texts are Mazovia byte strings; "/" and a digit set the letter spacing, and
+// "=" (a glyph of both fonts) is a thin blank.
 #pragma once
 #include <array>
 #include <cstddef>

@@ -16,6 +16,7 @@
 #include "scene/GameClock.h"
 #include "scene/Scene.h"
 #include "scene/HotSpots.h"
+#include "scene/LoaderSupport.h"
 #include "script/Variables.h"
 
 uint8_t inventoryUsed[INVENTORY_SLOTS];
@@ -94,7 +95,7 @@ void AddItem(const Picture* picture, const char* name) {
     inventorySlot = slot;
     StoreIcon(inventoryIcons[slot], picture);
     DrawSlotOnBar(slot, inventoryIcons[slot].picture());
-    std::snprintf(inventoryNames[slot], INVENTORY_NAME_SIZE, "%s", name ? name : "");
+    CopyCut(inventoryNames[slot], name ? name : "");  // element names fit; a longer name is cut
     inventoryUsed[slot] = 1;
 }
 
@@ -285,7 +286,7 @@ bool PutInventoryItem(int16_t slot, const char* name, const Picture* icon) {
     if (slot < 0 || slot >= INVENTORY_SLOTS || inventoryUsed[slot]) return false;
     StoreIcon(inventoryIcons[slot], icon);
     DrawSlotOnBar(slot, inventoryIcons[slot].picture());
-    std::snprintf(inventoryNames[slot], INVENTORY_NAME_SIZE, "%s", name ? name : "");
+    CopyCut(inventoryNames[slot], name ? name : "");  // element names fit; a longer name is cut
     inventoryUsed[slot] = 1;
     inventorySlot = slot;
     return true;

@@ -129,7 +129,9 @@ void LoadGlobalInsertion(const char* name) {
     s.lineCount = 0;
     // Without the file the section has no lines either.
     if (!LoadSceneText(globalPak, "GLOBAL.ICS") || textLen == 0) return;
-    const std::string header = "[" + std::string(name) + "]";
+    // Appended: "[" + std::string(name) makes g++ 12 warn (-Wrestrict) inside std::string.
+    std::string header = "[";
+    header.append(name).append("]");
     // A section the file does not hold gets no lines.
     if (!FindTextSection(header.c_str())) return;
     char next[WORD_ROOM];

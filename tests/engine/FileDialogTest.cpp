@@ -196,7 +196,10 @@ TEST_F(FileDialogFixture, CancelQuitAndAPathTooLong) {
 }
 
 TEST_F(FileDialogFixture, ScrollingShowsLaterFiles) {
-    for (int i = 0; i < 15; ++i) Touch("n" + std::to_string(10 + i) + ".sav");
+    for (int i = 0; i < 15; ++i) {
+        const std::string number = std::to_string(10 + i);
+        Touch("n" + number + ".sav");
+    }
     const auto names = ListDialogFiles(folder.c_str(), "sav");
     ASSERT_EQ(names.size(), 18u);
     GuiUser user;

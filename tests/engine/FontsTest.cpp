@@ -15,7 +15,7 @@ namespace {
 std::set<int> DefinedCodes() {
     std::set<int> codes;
     for (int c = 33; c <= 122; ++c)
-        if (c != '/' && c != '<' && c != '>' && c != '[' && c != '^') codes.insert(c);
+        if (c != '/' && c != '=' && c != '<' && c != '>' && c != '[' && c != '^') codes.insert(c);
     for (int c : {4, 7, 16, 17, 24, 25, 26, 27, 134, 141, 143, 144, 145, 146, 149, 152, 156, 158, 160, 161, 162, 163,
                   164, 165, 166, 167, 129, 130, 132, 142, 148, 153, 154, 225, 226, 251})
         codes.insert(c);
@@ -28,7 +28,7 @@ const uint8_t* Bitmap(int font, uint8_t code) {
 
 TEST(FontTables, DefineExactlyTheCharacterSet) {
     const std::set<int> defined = DefinedCodes();
-    ASSERT_EQ(defined.size(), 121u);
+    ASSERT_EQ(defined.size(), 120u);
     struct FontCase {
         int font;
         size_t size;
@@ -56,6 +56,12 @@ TEST(FontTables, DefineExactlyTheCharacterSet) {
             } else if (c == ' ' && f.font) {
                 EXPECT_EQ(g.width, 5);  // the small font's own space
                 EXPECT_EQ(g.height, 1);
+            } else if (c == '=') {
+                // The texts' gap mark: a blank narrower than the space.
+                EXPECT_GT(g.width, 0);
+                EXPECT_LT(g.width, FontGlyph(f.font, ' ').width);
+                const uint8_t* bits = Bitmap(f.font, uint8_t(c));
+                for (int i = 0; i < g.width * g.height; ++i) EXPECT_EQ(bits[i], 0) << i;
             } else if (c == 255 && !f.font) {
                 EXPECT_EQ(g.width, 86);
                 EXPECT_EQ(g.height, 28);

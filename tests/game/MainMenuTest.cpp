@@ -32,6 +32,7 @@
 #include "support/DisplayFixture.h"
 #include "support/IoRecorder.h"
 #include "support/ProgramStart.h"
+#include "support/TextInk.h"
 #include "tools/lib/Avx.h"
 #include "tools/lib/Pak.h"
 #include "tools/lib/Picture.h"
@@ -202,6 +203,25 @@ TEST_F(MainMenuTest, ChoicesOfTheWindow) {
             else EXPECT_EQ(at, LOADING) << c.what;
         }
     }
+}
+
+// The title's yellow (0xFFE0) as the translucent window shows it: red and
+// green near full, hardly any blue.
+bool YellowThroughTheWindow(uint16_t c) { return (c >> 11) >= 26 && ((c >> 5) & 63) >= 52 && (c & 31) < 8; }
+
+// The window's title "=...=" between its diamonds: the marks are gaps.
+TEST_F(MainMenuTest, TheWindowTitleShowsItsMarksAsGaps) {
+    ASSERT_NO_FATAL_FAILURE(WriteMenu(MenuMembers()));
+    bool checked = false;
+    Run([&] {
+        const uint16_t* view = platform::LastPresentedView();
+        ASSERT_NE(view, nullptr);
+        textink::ExpectTheMarksDrawnAsGaps(view, MENU_WINDOW_X, MENU_WINDOW_X + MENU_WINDOW_W, MENU_WINDOW_Y + 16,
+                                           FONT_LARGE, YellowThroughTheWindow, menuTexts[0]);
+        checked = true;
+        guiForcedItem.store(4);
+    });
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(MainMenuTest, LogosThenTheTitleWithItsAnimation) {

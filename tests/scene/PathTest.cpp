@@ -67,7 +67,8 @@ bool PathEntersObstacle() {
 std::string Describe() {
     std::string s;
     for (int i = 0; i < pathPointCount; ++i)
-        s += "(" + std::to_string(pathPoints[i].x) + "," + std::to_string(pathPoints[i].y) + ") ";
+        s.append("(").append(std::to_string(pathPoints[i].x)).append(",");
+        s.append(std::to_string(pathPoints[i].y)).append(") ");
     return s;
 }
 

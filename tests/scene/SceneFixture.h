@@ -53,7 +53,8 @@ protected:
     // Writes the members into a new archive and opens it as scenePak (or
     // globalPak when global).
     void OpenScene(const std::vector<nbtools::PakMember>& members, bool global = false) {
-        const std::string path = dir_ / (global ? "GLOBAL.PAK" : ("S" + std::to_string(paks_++) + ".PHK"));
+        const std::string number = std::to_string(paks_++);
+        const std::string path = dir_ / (global ? "GLOBAL.PAK" : "S" + number + ".PHK");
         ASSERT_TRUE(nbtools::WritePak(path, members));
         const int32_t slot = OpenPak(path.c_str(), nullptr);
         ASSERT_GE(slot, 0);

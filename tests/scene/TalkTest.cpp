@@ -113,8 +113,7 @@ TEST_F(TalkTest, LipSyncFromLengthAndFromLetters) {
     EXPECT_FLOAT_EQ(talkDuration, 0.4f);
 
     BuildLipSyncFromText("Tak.");
-    std::vector<uint8_t> want{0, 0, 1, 4, 4, 1, 0, 0};
-    want.resize(18, 0);
+    const std::vector<uint8_t> want{0, 0, 1, 4, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(Sequence(), want);
 
     BuildLipSyncFromLength("");

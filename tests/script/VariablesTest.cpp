@@ -37,7 +37,8 @@ protected:
     // Opens a fresh resource archive holding the given VARIABLE.ALL.
     void UseFile(const std::string& text) {
         if (resourcePak >= 0) ClosePak(resourcePak);
-        std::string path = dir / ("R" + std::to_string(serial++) + ".PAK");
+        const std::string number = std::to_string(serial++);
+        std::string path = dir / ("R" + number + ".PAK");
         ASSERT_TRUE(nbtools::WritePak(path, {{"VARIABLE.ALL", nbtools::BytesOf(text)}}));
         resourcePak = OpenPak(path.c_str(), nullptr);
         ASSERT_GE(resourcePak, 0);
@@ -108,7 +109,10 @@ TEST_F(VariablesTest, ReloadKeepsSomeSpecialIndicesAndResetsThePositionCopies) {
 TEST_F(VariablesTest, BadFilesAreFatalDataErrors) {
     const std::string name29(29, 'N'), name30(30, 'N');
     std::string pairs500 = REQUIRED, pairs501 = REQUIRED;
-    for (int i = 6; i < 500; ++i) pairs500 += "V" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    for (int i = 6; i < 500; ++i) {
+        const std::string number = std::to_string(i);
+        pairs500 += "V" + number + " " + number + "\n";
+    }
     pairs501 = pairs500 + "ONEMORE 1";
     struct Case {
         std::string text;

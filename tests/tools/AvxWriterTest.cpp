@@ -219,9 +219,9 @@ TEST(AvxWriter, ToolEncodesPngFramesAndSoundAndListsThem) {
             im.rgba[4 * i + 3] = 255;
         }
         std::string error;
-        ASSERT_TRUE(nbtools::WritePng(dir / ("f" + std::to_string(f) + ".png"), im, &error)) << error;
-        ASSERT_EQ(std::rename((dir / ("f" + std::to_string(f) + ".png")).c_str(),
-                              (dir / ("frames/f" + std::to_string(f) + ".png")).c_str()),
+        const std::string number = std::to_string(f), name = "f" + number + ".png";
+        ASSERT_TRUE(nbtools::WritePng(dir / name, im, &error)) << error;
+        ASSERT_EQ(std::rename((dir / name).c_str(), (dir / ("frames/" + name)).c_str()),
                   0);
     }
     nbtools::WavData wav;

@@ -149,8 +149,8 @@ TEST(PicTool, Refusals) {
     // A header the data cannot fill is refused before anything is sized by
     // it: 65535 x 65535 from two bytes of stream, and a side beyond the
     // largest picture with a stream long enough for it.
-    std::vector<uint8_t> huge(PBM_HEADER_BYTES, 0xFF);
-    huge.insert(huge.end(), {3, 255});
+    std::vector<uint8_t> huge(PBM_HEADER_BYTES + 2, 0xFF);
+    huge[PBM_HEADER_BYTES] = 3;
     std::vector<uint8_t> wide(PBM_HEADER_BYTES, 0);
     wide[0] = uint8_t(5000 & 0xFF), wide[1] = uint8_t(5000 >> 8), wide[2] = 1;
     for (int i = 0; i < 20; ++i) wide.insert(wide.end(), {3, 255});

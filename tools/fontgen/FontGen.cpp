@@ -18,13 +18,13 @@ struct CodeChar {
     char32_t ch;
 };
 
-// The defined codes: printable ASCII but "/" (the spacing escape), "<", ">",
-// "[" and "^"; the symbols, Polish, German and French letters at their
+// The defined codes: printable ASCII but "/" (the spacing escape), "=" (the
+// gap), "<", ">", "[" and "^"; the symbols, Polish, German and French letters at their
 // Mazovia places; the check mark.
 std::vector<CodeChar> CharacterSet() {
     std::vector<CodeChar> set;
     for (int c = 33; c <= 122; ++c)
-        if (c != '/' && c != '<' && c != '>' && c != '[' && c != '^') set.push_back({uint8_t(c), char32_t(c)});
+        if (c != '/' && c != '=' && c != '<' && c != '>' && c != '[' && c != '^') set.push_back({uint8_t(c), char32_t(c)});
     const CodeChar extra[] = {
         {4, U'\u2666'},   {7, U'\u2022'},   {16, U'\u25BA'},  {17, U'\u25C4'},  {24, U'\u2191'},  {25, U'\u2193'},
         {26, U'\u2192'},  {27, U'\u2190'},  {129, U'\u00FC'}, {130, U'\u00E9'}, {132, U'\u00E4'}, {134, U'\u0105'},
@@ -171,6 +171,11 @@ std::vector<uint8_t> BuildTable(FT_Face face, const std::vector<CodeChar>& set, 
         entry(' ', table.size(), 5, 1);
         table.insert(table.end(), 5, 0);
     }
+    // "=" in the texts marks a thin gap (before "?" and "!", round a title):
+    // drawn as nothing, about half a space wide.
+    const int gap = small ? 2 : 3;
+    entry('=', table.size(), gap, 1);
+    table.insert(table.end(), size_t(gap), 0);
     for (const CodeChar& cc : set) {
         // Letters with accents above capitals (and symbols) that would not fit
         // are drawn a little smaller on the same baseline. In the small font

@@ -17,22 +17,32 @@ std::string Num(float v) {
     return buf;
 }
 
+// " v" for each number. Appended piece by piece: s += " " + std::to_string(v)
+// makes g++ 12 warn (-Wrestrict) inside std::string.
+template <class Numbers>
+void AppendNumbers(std::string& s, const Numbers& values) {
+    for (int v : values) {
+        s += ' ';
+        s += std::to_string(v);
+    }
+}
+
 std::string Join(std::initializer_list<int> values) {
     std::string s;
-    for (int v : values) s += " " + std::to_string(v);
+    AppendNumbers(s, values);
     return s;
 }
 
 std::string TriangleText(const Triangle& t) {
     std::string s;
-    for (int v : t) s += " " + std::to_string(v);
+    AppendNumbers(s, t);
     return s;
 }
 
 std::string ElementLineText(const CcgElement& e) {
     std::string s = e.name + " " + std::to_string(e.kind) + " " + std::to_string(e.x) + " " + std::to_string(e.y) +
                     " " + Num(e.scale) + " " + Num(e.unused);
-    for (int v : e.quad) s += " " + std::to_string(v);
+    AppendNumbers(s, e.quad);
     return s + "\n";
 }
 
@@ -109,7 +119,7 @@ std::string AciText(const std::vector<AnimaSection>& animas, const std::vector<S
         for (const AnimaItem& item : a.items) {
             for (const auto& rec : item.recs) {
                 s += "REC";
-                for (int v : rec) s += " " + std::to_string(v);
+                AppendNumbers(s, rec);
                 s += " END\n";
             }
             if (!item.frame.empty()) s += item.frame + Join({item.dx, item.dy}) + "\n";
@@ -179,7 +189,7 @@ std::string IcsText(const std::vector<InsertionDef>& sections) {
         for (const InsertionLineDef& l : sec.lines) {
             if (l.cue) s += CueText(*l.cue);
             s += l.frame;
-            for (int v : l.numbers) s += " " + std::to_string(v);
+            AppendNumbers(s, l.numbers);
             s += "\n";
         }
     }

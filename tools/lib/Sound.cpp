@@ -12,6 +12,11 @@ namespace {
 void Put32(std::vector<uint8_t>& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
+// A chunk tag by bytes: inserting a four-byte list into a short vector makes
+// g++ 12 warn (-Wstringop-overflow) inside std::vector.
+void PutTag(std::vector<uint8_t>& v, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(tag[i]));
+}
 void Put16(std::vector<uint8_t>& v, uint16_t x) {
     v.push_back(static_cast<uint8_t>(x));
     v.push_back(static_cast<uint8_t>(x >> 8));
@@ -200,10 +205,12 @@ bool ParseWav(const std::vector<uint8_t>& f, WavData& out, std::string* error) {
 
 std::vector<uint8_t> MakeWav(const WavData& w) {
     std::vector<uint8_t> v;
+    v.reserve(44 + w.pcm.size());
     const uint32_t block = w.channels * (w.bits / 8u);
-    v.insert(v.end(), {'R', 'I', 'F', 'F'});
+    PutTag(v, "RIFF");
     Put32(v, static_cast<uint32_t>(36 + w.pcm.size()));
-    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(v, "WAVE");
+    PutTag(v, "fmt ");
     Put32(v, 16);
     Put16(v, 1);
     Put16(v, w.channels);
@@ -211,7 +218,7 @@ std::vector<uint8_t> MakeWav(const WavData& w) {
     Put32(v, w.rate * block);
     Put16(v, static_cast<uint16_t>(block));
     Put16(v, w.bits);
-    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    PutTag(v, "data");
     Put32(v, static_cast<uint32_t>(w.pcm.size()));
     v.insert(v.end(), w.pcm.begin(), w.pcm.end());
     return v;
