@@ -66,9 +66,10 @@ bool PathEntersObstacle() {
 
 std::string Describe() {
     std::string s;
-    for (int i = 0; i < pathPointCount; ++i)
+    for (int i = 0; i < pathPointCount; ++i) {
         s.append("(").append(std::to_string(pathPoints[i].x)).append(",");
         s.append(std::to_string(pathPoints[i].y)).append(") ");
+    }
     return s;
 }
 
