@@ -46,7 +46,9 @@ std::vector<uint8_t> BuildPak(const std::vector<PakMember>& members, const PakWr
     }
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(total));
-    out.insert(out.end(), {'P', 'A', 'K', 0});
+    // Byte by byte: inserting a four-byte list here makes g++ 12 warn
+    // (-Wstringop-overflow) inside std::vector.
+    for (const char c : {'P', 'A', 'K', '\0'}) out.push_back(static_cast<uint8_t>(c));
     Put32(out, static_cast<uint32_t>(members.size()));
     out.insert(out.end(), 8, 0);
     uint64_t offset = dataPos;
