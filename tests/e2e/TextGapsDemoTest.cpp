@@ -35,9 +35,8 @@ protected:
 void ExpectTheQuitLineDrawnWithGaps(char language) {
     const uint16_t* view = platform::LastPresentedView();
     ASSERT_NE(view, nullptr);
-    const GuiWindow* box = nullptr;
-    for (int w = 1; w <= GUI_MAX_WINDOWS; ++w)
-        if (guiWindows[w].index && GuiFindItem(uint16_t(w), "BtCl")) box = &guiWindows[w];
+    uint16_t item = 0;
+    const GuiWindow* box = GuiWindowWithItem("BtCl", item);
     ASSERT_NE(box, nullptr);
     const int left = box->x - viewX.load(), top = box->y + 13 - viewY.load();
     SCOPED_TRACE(testing::Message() << "language " << language);

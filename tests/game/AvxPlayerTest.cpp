@@ -568,7 +568,7 @@ std::vector<uint8_t> Chunk(uint8_t type, uint32_t len, std::vector<uint8_t> payl
 
 std::vector<uint8_t> Sound(uint32_t s, size_t bytes) {
     std::vector<uint8_t> v;
-    v.reserve(4 + bytes);
+    v.reserve(4 + bytes);  // grown from four bytes, g++ 12 warns (-Wstringop-overflow) in resize
     Put32(v, s);
     v.resize(4 + bytes, 0);
     return v;

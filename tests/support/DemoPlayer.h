@@ -138,17 +138,24 @@ inline bool GuiItemCentre(const char* name, int32_t& x, int32_t& y) {
 struct ItemRect {
     int32_t x, y, w, h;
 };
-inline bool GuiItemRect(const char* name, ItemRect& r) {
+// The open window that holds the item of that name, and the item's number;
+// null when none does.
+inline const GuiWindow* GuiWindowWithItem(const char* name, uint16_t& item) {
     for (uint16_t w = 1; w <= GUI_MAX_WINDOWS; ++w) {
         if (guiWindows[w].index == 0) continue;
-        const uint16_t i = GuiFindItem(w, name);
-        if (i == 0) continue;
-        const GuiItem& it = guiWindows[w].items[i];
-        r = {int16_t(guiWindows[w].x + it.x), int16_t(guiWindows[w].y + it.y),
-             it.type == GUI_SLIDER ? GUI_KNOB_W : it.w, it.type == GUI_SLIDER ? GUI_KNOB_H : it.h};
-        return true;
+        item = GuiFindItem(w, name);
+        if (item != 0) return &guiWindows[w];
     }
-    return false;
+    return nullptr;
+}
+inline bool GuiItemRect(const char* name, ItemRect& r) {
+    uint16_t i = 0;
+    const GuiWindow* w = GuiWindowWithItem(name, i);
+    if (!w) return false;
+    const GuiItem& it = w->items[i];
+    r = {int16_t(w->x + it.x), int16_t(w->y + it.y), it.type == GUI_SLIDER ? GUI_KNOB_W : it.w,
+         it.type == GUI_SLIDER ? GUI_KNOB_H : it.h};
+    return true;
 }
 inline bool GuiItemShown(const char* name) {
     ItemRect r{};

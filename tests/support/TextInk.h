@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Fonts.h"
+#include "engine/Screen.h"
 
 namespace textink {
 
@@ -38,11 +39,10 @@ inline int Rows(int font) { return FontGlyph(font, 'A').height; }
 
 // The text drawn alone, on black, by the font's own routine.
 inline std::vector<Run> InkRunsOf(int font, const std::string& text) {
-    constexpr int W = 640;
     constexpr uint16_t FILL = 0xFFFF;
-    std::vector<uint16_t> line(size_t(W) * Rows(font), 0);
-    DrawText(2, 0, 0x0001, FILL, W, font, text.c_str(), line.data());
-    return InkRuns(line.data(), W, 0, W, 0, Rows(font), [](uint16_t c) { return c == FILL; });
+    std::vector<uint16_t> line(size_t(VIEW_WIDTH) * Rows(font), 0);
+    DrawText(2, 0, 0x0001, FILL, VIEW_WIDTH, font, text.c_str(), line.data());
+    return InkRuns(line.data(), VIEW_WIDTH, 0, VIEW_WIDTH, 0, Rows(font), [](uint16_t c) { return c == FILL; });
 }
 
 inline std::string Replaced(const char* text, const char* by) {
@@ -56,14 +56,14 @@ inline std::string Replaced(const char* text, const char* by) {
 
 inline int Extent(const std::vector<Run>& runs) { return runs.empty() ? 0 : runs.back().to - runs.front().from; }
 
-// The line of `text` that the screen (640 wide) shows from row `top` between
-// columns left and right, its fill told by `fill`: the same ink as the text without
-// its "=" marks, piece for piece, spread by a gap at each mark that is no
-// wider than a space there would leave.
+// The line of `text` that the view shows from row `top` between columns left
+// and right, its fill told by `fill`: the same ink as the text without its
+// "=" marks, piece for piece, spread by a gap at each mark that is no wider
+// than a space there would leave.
 inline void ExpectTheMarksDrawnAsGaps(const uint16_t* view, int left, int right, int top, int font,
                                       const IsFill& fill, const char* text) {
     ASSERT_NE(std::string(text).find('='), std::string::npos) << text;
-    const std::vector<Run> shown = InkRuns(view, 640, left, right, top, Rows(font), fill);
+    const std::vector<Run> shown = InkRuns(view, VIEW_WIDTH, left, right, top, Rows(font), fill);
     const std::vector<Run> without = InkRunsOf(font, Replaced(text, ""));
     const std::vector<Run> spaced = InkRunsOf(font, Replaced(text, " "));
     ASSERT_EQ(shown.size(), without.size()) << "pieces of ink in the drawn line of " << text;

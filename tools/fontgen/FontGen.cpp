@@ -19,12 +19,13 @@ struct CodeChar {
 };
 
 // The defined codes: printable ASCII but "/" (the spacing escape), "=" (the
-// gap), "<", ">", "[" and "^"; the symbols, Polish, German and French letters at their
-// Mazovia places; the check mark.
+// gap), "<", ">", "[" and "^"; the symbols, Polish, German and French letters
+// at their Mazovia places; the check mark.
 std::vector<CodeChar> CharacterSet() {
     std::vector<CodeChar> set;
     for (int c = 33; c <= 122; ++c)
-        if (c != '/' && c != '=' && c != '<' && c != '>' && c != '[' && c != '^') set.push_back({uint8_t(c), char32_t(c)});
+        if (c != '/' && c != '=' && c != '<' && c != '>' && c != '[' && c != '^')
+            set.push_back({uint8_t(c), char32_t(c)});
     const CodeChar extra[] = {
         {4, U'\u2666'},   {7, U'\u2022'},   {16, U'\u25BA'},  {17, U'\u25C4'},  {24, U'\u2191'},  {25, U'\u2193'},
         {26, U'\u2192'},  {27, U'\u2190'},  {129, U'\u00FC'}, {130, U'\u00E9'}, {132, U'\u00E4'}, {134, U'\u0105'},

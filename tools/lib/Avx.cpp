@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "sound/Packed.h"
+#include "tools/lib/Bytes.h"
 #include "tools/lib/Picture.h"
 #include "tools/lib/Sound.h"
 
@@ -18,18 +19,9 @@ constexpr uint32_t PREFIX_BODY = AVX_PREFIX_GROUPS * GROUP_BYTES;
 constexpr uint32_t SOUND_RATE = 44100;
 
 void Put8(std::vector<uint8_t>& v, uint32_t x) { v.push_back(uint8_t(x)); }
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(uint8_t(x));
-    v.push_back(uint8_t(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
-}
 void Set32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     for (int i = 0; i < 4; ++i) v[at + i] = uint8_t(x >> (8 * i));
 }
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool Fail(std::string* error, const std::string& why) {
     if (error) *error = why;

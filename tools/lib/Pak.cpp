@@ -5,13 +5,10 @@
 #include <iterator>
 
 #include "engine/Files.h"
+#include "tools/lib/Bytes.h"
 
 namespace nbtools {
 namespace {
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 std::string StoredName(const std::string& name, const PakWriteOptions& options) {
     std::string s = name;
@@ -46,9 +43,7 @@ std::vector<uint8_t> BuildPak(const std::vector<PakMember>& members, const PakWr
     }
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(total));
-    // Byte by byte: inserting a four-byte list here makes g++ 12 warn
-    // (-Wstringop-overflow) inside std::vector.
-    for (const char c : {'P', 'A', 'K', '\0'}) out.push_back(static_cast<uint8_t>(c));
+    PutTag(out, "PAK\0");
     Put32(out, static_cast<uint32_t>(members.size()));
     out.insert(out.end(), 8, 0);
     uint64_t offset = dataPos;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/Pixels.h"
+#include "tools/lib/Bytes.h"
 #include "tools/lib/Sound.h"
 
 namespace nbtools {
@@ -27,13 +28,6 @@ std::string Extension(const std::string& path) {
     if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos) return "";
     return Upper(path.substr(dot + 1));
 }
-
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back(uint8_t(x));
-    v.push_back(uint8_t(x >> 8));
-}
-
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 bool SizeFits(uint32_t w, uint32_t h, std::string* error) {
     if (w == 0 || h == 0) return Fail(error, "the picture is empty");

@@ -5,24 +5,10 @@
 #include <iterator>
 
 #include "sound/SNDLIB/IMAADPCM.h"
+#include "tools/lib/Bytes.h"
 
 namespace nbtools {
 namespace {
-
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-// A chunk tag by bytes: inserting a four-byte list into a short vector makes
-// g++ 12 warn (-Wstringop-overflow) inside std::vector.
-void PutTag(std::vector<uint8_t>& v, const char (&tag)[5]) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(tag[i]));
-}
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 struct Lane {
     int32_t pred = 0;
@@ -205,7 +191,6 @@ bool ParseWav(const std::vector<uint8_t>& f, WavData& out, std::string* error) {
 
 std::vector<uint8_t> MakeWav(const WavData& w) {
     std::vector<uint8_t> v;
-    v.reserve(44 + w.pcm.size());
     const uint32_t block = w.channels * (w.bits / 8u);
     PutTag(v, "RIFF");
     Put32(v, static_cast<uint32_t>(36 + w.pcm.size()));
